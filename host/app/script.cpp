@@ -1,0 +1,210 @@
+// Session scripts: host commands (open, save, run, ...) and the user actions of each command.
+#include "app/host_app.h"
+
+#include <afxwin.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "part/part_file.h"
+#include "session/transcript.h"
+
+namespace camhost {
+
+namespace {
+
+struct HostCommandInfo {
+    size_t minArgs, maxArgs;
+    const char* usage;
+};
+
+const std::map<std::string, HostCommandInfo>& HostCommands() {
+    static const std::map<std::string, HostCommandInfo> commands = {
+        {"open", {1, 1, "open <part file>"}},
+        {"save", {1, 1, "save <part file>"}},
+        {"new", {0, 0, "new"}},
+        {"run", {1, 1, "run <Module.export>"}},
+        {"press", {1, 1, "press <Module.export of a ribbon button>"}},
+        {"ribbon", {1, 1, "ribbon accept|refuse"}},
+    };
+    return commands;
+}
+
+std::string Resolve(const std::string& path, const std::string& base) {
+    if (path.empty() || path[0] == '/' || base.empty()) return path;
+    return (std::filesystem::path(base) / path).lexically_normal().string();
+}
+
+bool PressRibbonButton(const std::string& command) {
+    for (const auto& text : RibbonTabTexts())
+        for (const auto& tab : ParseRibbonTabs(text))
+            for (const auto& group : tab.groups)
+                for (const auto& button : group.buttons)
+                    if (button.command == command) {
+                        Transcript("user", "presses the ribbon button " + command + " [" + button.keyTip + "] of tab \"" +
+                                               tab.label + "\"");
+                        return true;
+                    }
+    return false;
+}
+
+}  // namespace
+
+bool SplitWords(const std::string& line, std::vector<std::string>& words, std::string& error) {
+    words.clear();
+    size_t i = 0, n = line.size();
+    while (i < n) {
+        while (i < n && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        if (i >= n || line[i] == '#') break;
+        std::string word;
+        if (line[i] == '"') {
+            ++i;
+            bool closed = false;
+            while (i < n) {
+                char c = line[i++];
+                if (c == '"') {
+                    closed = true;
+                    break;
+                }
+                if (c == '\\' && i < n) {
+                    char e = line[i++];
+                    switch (e) {
+                    case 'n': word += '\n'; break;
+                    case 'r': word += '\r'; break;
+                    case 't': word += '\t'; break;
+                    case '"': word += '"'; break;
+                    case '\\': word += '\\'; break;
+                    default:
+                        error = std::string("unknown escape \\") + e;
+                        return false;
+                    }
+                    continue;
+                }
+                word += c;
+            }
+            if (!closed) {
+                error = "a quoted text is not closed";
+                return false;
+            }
+            if (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
+                error = "a quoted text runs into the next word";
+                return false;
+            }
+        } else {
+            while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') word += line[i++];
+        }
+        words.push_back(std::move(word));
+    }
+    return true;
+}
+
+ScriptParse ParseScript(const std::string& text, const std::string& fileName) {
+    ScriptParse result;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    auto fail = [&](const std::string& what) {
+        result.ok = false;
+        result.error = fileName + ":" + std::to_string(number) + ": " + what;
+        result.steps.clear();
+        return result;
+    };
+    while (std::getline(in, line)) {
+        ++number;
+        std::vector<std::string> words;
+        std::string error;
+        if (!SplitWords(line, words, error)) return fail(error);
+        if (words.empty()) continue;
+        std::string origin = fileName + ":" + std::to_string(number);
+        std::string verb = words[0];
+        std::vector<std::string> args(words.begin() + 1, words.end());
+        auto cmd = HostCommands().find(verb);
+        if (cmd != HostCommands().end()) {
+            if (args.size() < cmd->second.minArgs || args.size() > cmd->second.maxArgs)
+                return fail(std::string("expects ") + cmd->second.usage);
+            if (verb == "ribbon" && args[0] != "accept" && args[0] != "refuse") return fail("expects ribbon accept|refuse");
+            if ((verb == "run" || verb == "press") && args[0].find('.') == std::string::npos)
+                return fail("a command is Module.export: " + args[0]);
+            result.steps.push_back(ScriptStep{verb, args, {}, origin});
+            continue;
+        }
+        UserAction action{verb, args, origin};
+        std::string why = Session::CheckAction(action);
+        if (!why.empty()) return fail(why);
+        if (result.steps.empty() || (result.steps.back().command != "run" && result.steps.back().command != "press"))
+            return fail("a user action needs a run before it: " + verb);
+        result.steps.back().actions.push_back(std::move(action));
+    }
+    result.ok = true;
+    return result;
+}
+
+ScriptParse ParseScriptFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        ScriptParse r;
+        r.error = path + ": cannot read the script";
+        return r;
+    }
+    std::stringstream buf;
+    buf << in.rdbuf();
+    return ParseScript(buf.str(), path);
+}
+
+bool RunScript(const std::vector<ScriptStep>& steps, const std::string& baseFolder) {
+    bool ok = true;
+    for (const auto& step : steps) {
+        if (step.command == "open") {
+            std::string path = Resolve(step.args[0], baseFolder);
+            PartFileResult r = LoadPartFile(path);
+            if (!r) {
+                Transcript("host", "cannot open the part: " + r.description);
+                std::fprintf(stderr, "kelvo-host: %s\n", r.description.c_str());
+                return false;
+            }
+            Transcript("part", "opened " + path);
+        } else if (step.command == "save") {
+            std::string path = Resolve(step.args[0], baseFolder);
+            PartFileResult r = SavePartFile(path);
+            if (!r) {
+                Transcript("host", "cannot save " + path + ": " + r.description);
+                ok = false;
+            } else {
+                Transcript("part", "saved " + path);
+            }
+        } else if (step.command == "new") {
+            NewPart();
+            Transcript("part", "new part");
+        } else if (step.command == "ribbon") {
+            SetRibbonAcceptsTabs(step.args[0] == "accept");
+        } else if (step.command == "run" || step.command == "press") {
+            if (step.command == "press" && !PressRibbonButton(step.args[0])) {
+                Transcript("host", "no ribbon button runs " + step.args[0]);
+                ok = false;
+                continue;
+            }
+            Session& session = Session::Current();
+            session.Clear();
+            for (const auto& a : step.actions) session.Queue(a);
+            std::string error;
+            try {
+                if (!RunCommand(step.args[0], &error)) {
+                    Transcript("host", step.origin + ": " + error);
+                    ok = false;
+                }
+            } catch (const SessionExhausted& e) {
+                Transcript("host", std::string("command ended by the host: ") + e.what());
+                ok = false;
+            }
+            if (!session.Empty()) {
+                Transcript("host", std::to_string(session.Pending()) + " user action(s) were not used:");
+                while (!session.Empty()) Transcript("host", "  " + session.Pop().Text());
+            }
+        }
+    }
+    return ok;
+}
+
+}  // namespace camhost

@@ -1,0 +1,83 @@
+// kelvo-host: loads the add-ins, opens a part, runs a session script and prints the transcript.
+#include <afxwin.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "app/host_app.h"
+#include "part/part_file.h"
+#include "session/transcript.h"
+
+namespace {
+
+void Usage() {
+    std::fputs(
+        "usage: kelvo-host [--addins DIR] [--part FILE] [--script FILE] [--refuse-ribbon] [--quiet]\n"
+        "  Without --script it runs the bundled demo session (examples/demo.kelvo).\n"
+        "  --addins DIR     the add-in folder (default: addins/ beside the program)\n"
+        "  --part FILE      a part file to open before the script runs\n"
+        "  --script FILE    a session script: host commands and user actions\n"
+        "  --refuse-ribbon  the host refuses the ribbon tabs add-ins hand it\n"
+        "  --quiet          print no transcript\n",
+        stderr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string program = KelvoGetProgramFolder();
+    std::string addins = program + "/addins";
+    std::string part, script;
+    bool quiet = false, demo = true;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        if (a == "--addins" && value(addins)) continue;
+        if (a == "--part" && value(part)) continue;
+        if (a == "--script" && value(script)) {
+            demo = false;
+            continue;
+        }
+        if (a == "--refuse-ribbon") {
+            camhost::SetRibbonAcceptsTabs(false);
+            continue;
+        }
+        if (a == "--quiet") {
+            quiet = true;
+            continue;
+        }
+        Usage();
+        return 2;
+    }
+    if (demo) script = program + "/examples/demo.kelvo";
+
+    // The script is read whole before anything runs: a line it cannot read stops everything.
+    camhost::ScriptParse parsed = camhost::ParseScriptFile(script);
+    if (!parsed.ok) {
+        std::fprintf(stderr, "kelvo-host: %s\n", parsed.error.c_str());
+        return 2;
+    }
+    if (!part.empty()) {
+        camhost::PartFileResult r = camhost::LoadPartFile(part);
+        if (!r) {
+            std::fprintf(stderr, "kelvo-host: %s\n", r.description.c_str());
+            return 3;
+        }
+    }
+
+    camhost::SetTranscriptEcho(!quiet);
+    camhost::Session::Current();
+    if (!part.empty()) camhost::Transcript("part", "opened " + part);
+    camhost::LoadAddinFolder(addins);
+    std::string base = std::filesystem::path(script).parent_path().string();
+    bool ok = camhost::RunScript(parsed.steps, base);
+    camhost::UnloadAddins();
+    return ok ? 0 : 1;
+}

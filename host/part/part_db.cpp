@@ -1,0 +1,345 @@
+// The part's entity list with its id index, levels, selection bits and the undo journal.
+#include "part/part_db.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace camhost {
+
+struct Part::Record {
+    DB_LIST_ENT node{};
+    ent e{};
+    std::shared_ptr<const SplineCurve> spline;
+    std::shared_ptr<const MeshSurface> mesh;
+};
+
+// One journaled change. Deleted keeps the node that preceded the entity, to put it back there.
+struct Part::Change {
+    enum Kind { Added, Deleted, Changed } kind;
+    Record* rec;
+    DB_LIST_ENT* prev;
+    ent before;
+    std::shared_ptr<const SplineCurve> spline;
+    std::shared_ptr<const MeshSurface> mesh;
+};
+
+namespace {
+
+bool Finite(const p_3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+bool Fail(std::string* why, const char* text) {
+    if (why) *why = text;
+    return false;
+}
+
+}  // namespace
+
+std::array<COLORREF, 256> DefaultColorTable() {
+    static const BYTE kClassic[16][3] = {
+        {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},   {170, 0, 0},     {170, 0, 170},
+        {170, 85, 0},    {170, 170, 170}, {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
+        {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255}};
+    std::array<COLORREF, 256> table{};
+    for (int i = 0; i < 16; ++i) table[i] = RGB(kClassic[i][0], kClassic[i][1], kClassic[i][2]);
+    for (int i = 0; i < 216; ++i) table[16 + i] = RGB(51 * (i / 36), 51 * (i / 6 % 6), 51 * (i % 6));
+    for (int i = 0; i < 24; ++i) table[232 + i] = RGB(8 + 10 * i, 8 + 10 * i, 8 + 10 * i);
+    return table;
+}
+
+Part::Part() : m_colors(DefaultColorTable()) {
+    m_levels[1] = PartLevel{};
+    m_planes.m_owner = this;
+}
+
+Part::~Part() = default;
+
+DB_LIST_ENT* Part::Find(int id) const {
+    auto it = m_byId.find(id);
+    return it == m_byId.end() ? nullptr : &it->second->node;
+}
+
+void Part::Link(Record* rec, DB_LIST_ENT* after) {
+    DB_LIST_ENT* node = &rec->node;
+    node->prev = after;
+    node->next = after ? after->next : m_head;
+    if (node->next)
+        node->next->prev = node;
+    else
+        m_tail = node;
+    if (after)
+        after->next = node;
+    else
+        m_head = node;
+    node->deleted = 0;
+    m_byId[rec->e.id] = rec;
+    EnsureLevel(rec->e.level);
+}
+
+// The unlinked node keeps its next and prev pointers; they only serve to find its place again.
+void Part::Unlink(Record* rec) {
+    DB_LIST_ENT* node = &rec->node;
+    if (node->prev)
+        node->prev->next = node->next;
+    else
+        m_head = node->next;
+    if (node->next)
+        node->next->prev = node->prev;
+    else
+        m_tail = node->prev;
+    node->deleted = 1;
+    m_byId.erase(rec->e.id);
+}
+
+// Checks the record and copies its curve or mesh data into rec; fixes the arc's end points.
+bool Part::Prepare(ent& record, Record& rec, std::string* why) {
+    if (record.level < 1) return Fail(why, "level below 1");
+    switch (record.kind) {
+    case ENT_POINT:
+        if (!Finite(record.u.pt)) return Fail(why, "point is not finite");
+        break;
+    case ENT_LINE:
+        if (!Finite(record.u.li.ep1) || !Finite(record.u.li.ep2)) return Fail(why, "line end point is not finite");
+        break;
+    case ENT_ARC: {
+        a_3d& a = record.u.ar;
+        if (!Finite(a.c) || !std::isfinite(a.r) || !std::isfinite(a.sa) || !std::isfinite(a.sw))
+            return Fail(why, "arc value is not finite");
+        if (!(a.r > 0.0)) return Fail(why, "arc radius must be above 0");
+        if (!ComputeArcEndPoints(m_planes, a)) return Fail(why, "arc view does not exist in the part");
+        break;
+    }
+    case ENT_SPLINE: {
+        const SplineCurve* c = record.u.sp.curve;
+        if (!c) return Fail(why, "spline without curve data");
+        if (c->degree < 1 || c->points.size() < static_cast<size_t>(c->degree) + 1)
+            return Fail(why, "spline needs degree 1 or more and at least degree + 1 points");
+        if (!c->knots.empty() && c->knots.size() != c->points.size() + c->degree + 1)
+            return Fail(why, "spline needs points + degree + 1 knots");
+        if (!c->weights.empty() && c->weights.size() != c->points.size())
+            return Fail(why, "spline needs one weight per point");
+        rec.spline = std::make_shared<const SplineCurve>(*c);
+        record.u.sp.curve = rec.spline.get();
+        break;
+    }
+    case ENT_MESH: {
+        const MeshSurface* m = record.u.mesh.mesh;
+        if (!m) return Fail(why, "mesh without data");
+        if (m->triangles.size() % 3 != 0) return Fail(why, "mesh triangle list is not a multiple of 3");
+        for (std::uint32_t index : m->triangles)
+            if (index >= m->vertices.size()) return Fail(why, "mesh triangle names a missing vertex");
+        rec.mesh = std::make_shared<const MeshSurface>(*m);
+        record.u.mesh.mesh = rec.mesh.get();
+        break;
+    }
+    default:
+        return Fail(why, "unknown entity kind");
+    }
+    return true;
+}
+
+DB_LIST_ENT* Part::AddEntity(const ent& record, bool keepId, std::string* why) {
+    auto rec = std::make_unique<Record>();
+    ent e = record;
+    e.sel = 0;
+    if (keepId) {
+        if (e.id <= 0 || m_byId.count(e.id)) {
+            Fail(why, "entity id is not free");
+            return nullptr;
+        }
+    } else {
+        e.id = m_nextId;
+    }
+    if (!Prepare(e, *rec, why)) return nullptr;
+    if (e.id >= m_nextId) m_nextId = e.id + 1;
+    rec->e = e;
+    rec->node.eptr = &rec->e;
+    Record* r = rec.get();
+    m_records.push_back(std::move(rec));
+    Link(r, m_tail);
+    if (!m_marks.empty()) m_journal.push_back(Change{Change::Added, r, nullptr, {}, nullptr, nullptr});
+    m_changed = true;
+    return &r->node;
+}
+
+bool Part::DeleteEntity(DB_LIST_ENT* node, bool undoable) {
+    if (!node || node->deleted || !node->eptr) return false;
+    auto it = m_byId.find(node->eptr->id);
+    if (it == m_byId.end() || &it->second->node != node) return false;
+    Record* rec = it->second;
+    DB_LIST_ENT* prev = node->prev;
+    Unlink(rec);
+    if (undoable && !m_marks.empty()) m_journal.push_back(Change{Change::Deleted, rec, prev, {}, nullptr, nullptr});
+    m_changed = true;
+    return true;
+}
+
+bool Part::ChangeEntity(DB_LIST_ENT* node, const ent& record, std::string* why) {
+    if (!node || node->deleted || !node->eptr) return Fail(why, "no such entity");
+    auto it = m_byId.find(node->eptr->id);
+    if (it == m_byId.end() || &it->second->node != node) return Fail(why, "no such entity");
+    Record* rec = it->second;
+    Record fresh;
+    ent e = record;
+    e.id = rec->e.id;
+    e.sel = rec->e.sel;
+    if (!Prepare(e, fresh, why)) return false;
+    if (!m_marks.empty()) m_journal.push_back(Change{Change::Changed, rec, nullptr, rec->e, rec->spline, rec->mesh});
+    rec->e = e;
+    rec->spline = fresh.spline;
+    rec->mesh = fresh.mesh;
+    EnsureLevel(e.level);
+    m_changed = true;
+    return true;
+}
+
+int Part::SetClearSelectionBits(unsigned setBits, unsigned clrBits, unsigned scope, int kindMask,
+                                const sel_mask_type* mask, bool visibleOnly) {
+    const unsigned scopeBits = scope & ~0x81u;
+    int count = 0;
+    for (DB_LIST_ENT* node = m_head; node; node = node->next) {
+        ent& e = *node->eptr;
+        if (!(e.kind & kindMask)) continue;
+        if (scopeBits && !(e.sel & scopeBits)) continue;
+        if (mask && !mask->Passes(e)) continue;
+        if (visibleOnly) {
+            const PartLevel* level = FindLevel(e.level);
+            if (!level || !level->visible) continue;
+        }
+        const unsigned bits = (e.sel | setBits) & ~clrBits;
+        if (bits != e.sel) {
+            e.sel = bits;
+            ++count;
+        }
+    }
+    return count;
+}
+
+const PartLevel* Part::FindLevel(int number) const {
+    auto it = m_levels.find(number);
+    return it == m_levels.end() ? nullptr : &it->second;
+}
+
+PartLevel* Part::EnsureLevel(int number) {
+    if (number < 1) return nullptr;
+    return &m_levels[number];
+}
+
+bool Part::SetLevelName(int number, const std::u16string& name) {
+    PartLevel* level = EnsureLevel(number);
+    if (!level) return false;
+    level->name = name;
+    m_changed = true;
+    return true;
+}
+
+void Part::UndoStart() { m_marks.push_back(m_journal.size()); }
+
+void Part::UndoCommit() {
+    if (m_marks.empty()) return;
+    m_marks.pop_back();
+    if (!m_marks.empty()) return;
+    m_steps.push_back(std::move(m_journal));
+    m_journal.clear();
+}
+
+void Part::UndoTerminate() {
+    if (m_marks.empty()) return;
+    const size_t from = m_marks.back();
+    m_marks.pop_back();
+    Rollback(m_journal, from);
+}
+
+bool Part::UndoLastStep() {
+    if (!m_marks.empty() || m_steps.empty()) return false;
+    Rollback(m_steps.back(), 0);
+    m_steps.pop_back();
+    return true;
+}
+
+// Newest first, so that a deleted entity's predecessor is back in the list before it is.
+void Part::Rollback(std::vector<Change>& changes, size_t from) {
+    while (changes.size() > from) {
+        Change c = std::move(changes.back());
+        changes.pop_back();
+        Record* rec = c.rec;
+        switch (c.kind) {
+        case Change::Added:
+            if (!rec->node.deleted) Unlink(rec);
+            break;
+        case Change::Deleted: {
+            if (!rec->node.deleted) break;
+            // A predecessor deleted outside the journal: the nearest one still in the list.
+            DB_LIST_ENT* prev = c.prev;
+            while (prev && prev->deleted) prev = prev->prev;
+            Link(rec, prev);
+            break;
+        }
+        case Change::Changed:
+            rec->e = c.before;
+            rec->spline = std::move(c.spline);
+            rec->mesh = std::move(c.mesh);
+            EnsureLevel(rec->e.level);
+            break;
+        }
+    }
+    m_changed = true;
+}
+
+namespace {
+std::unique_ptr<Part>& CurrentSlot() {
+    static std::unique_ptr<Part> part;
+    return part;
+}
+}  // namespace
+
+Part& CurrentPart() {
+    std::unique_ptr<Part>& slot = CurrentSlot();
+    if (!slot) slot = std::make_unique<Part>();
+    return *slot;
+}
+
+void SetCurrentPart(std::unique_ptr<Part> part) { CurrentSlot() = part ? std::move(part) : std::make_unique<Part>(); }
+
+std::string GuidToText(const GUID& id) {
+    char text[40];
+    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", id.Data1, id.Data2,
+                  id.Data3, id.Data4[0], id.Data4[1], id.Data4[2], id.Data4[3], id.Data4[4], id.Data4[5], id.Data4[6],
+                  id.Data4[7]);
+    return text;
+}
+
+bool GuidFromText(const std::string& text, GUID& id) {
+    // {8-4-4-4-12} hexadecimal digits.
+    static const char kShape[] = "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}";
+    if (text.size() != sizeof kShape - 1) return false;
+    unsigned char bytes[16];
+    int nibbles = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (kShape[i] != 'x') {
+            if (c != kShape[i]) return false;
+            continue;
+        }
+        int v;
+        if (c >= '0' && c <= '9')
+            v = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            v = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            v = c - 'A' + 10;
+        else
+            return false;
+        if (nibbles % 2 == 0)
+            bytes[nibbles / 2] = static_cast<unsigned char>(v << 4);
+        else
+            bytes[nibbles / 2] |= static_cast<unsigned char>(v);
+        ++nibbles;
+    }
+    id.Data1 = (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) | (std::uint32_t(bytes[2]) << 8) | bytes[3];
+    id.Data2 = static_cast<std::uint16_t>((bytes[4] << 8) | bytes[5]);
+    id.Data3 = static_cast<std::uint16_t>((bytes[6] << 8) | bytes[7]);
+    for (int i = 0; i < 8; ++i) id.Data4[i] = bytes[8 + i];
+    return true;
+}
+
+}  // namespace camhost

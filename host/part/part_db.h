@@ -1,0 +1,132 @@
+// The current part as the host holds it: entity list, levels, planes, colours, data blocks, undo.
+// The module-facing calls (host/api) work on this; the host program and tests reach it here.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "cam_planes.h"
+#include "cam_selection.h"
+#include "cam_types.h"
+
+namespace camhost {
+
+struct PartLevel {
+    std::u16string name;
+    bool visible = true;
+};
+
+// The colour table of a new part: 0-15 the classic sixteen colours (0 black, 1 blue, 2 green,
+// 3 cyan, 4 red, 5 magenta, 6 brown, 7 light grey, 8 dark grey, 9-14 their light forms and yellow,
+// 15 white), 16-231 a 6x6x6 RGB cube, 232-255 a grey ramp.
+KELVO_EXPORT std::array<COLORREF, 256> DefaultColorTable();
+
+class KELVO_EXPORT Part {
+public:
+    Part();
+    ~Part();
+    Part(const Part&) = delete;
+    Part& operator=(const Part&) = delete;
+
+    // --- entities, in database order ---
+    DB_LIST_ENT* const& Head() const { return m_head; }
+    // Null when the part holds no entity of that id.
+    DB_LIST_ENT* Find(int id) const;
+    int EntityCount() const { return static_cast<int>(m_byId.size()); }
+    // Appends a copy of the record. keepId: the record's id (above 0 and free) stays, else it gets
+    // the next id. Curve and mesh data are copied from what the record points at. The record's level
+    // is created when missing. Answers the new node, or null when the record cannot be stored
+    // (see store_ent); `why` then says what is wrong.
+    DB_LIST_ENT* AddEntity(const ent& record, bool keepId, std::string* why = nullptr);
+    bool DeleteEntity(DB_LIST_ENT* node, bool undoable);
+    // Replaces the entity's record (geometry, kind, colour, level, flags, attributes); id and
+    // selection bits stay. Journaled like additions and deletions.
+    bool ChangeEntity(DB_LIST_ENT* node, const ent& record, std::string* why = nullptr);
+    // The id the next new entity gets.
+    int NextId() const { return m_nextId; }
+
+    // Selection bits over many entities (see set_clr_sel_bits_all); mask may be null.
+    int SetClearSelectionBits(unsigned setBits, unsigned clrBits, unsigned scope, int kindMask,
+                              const sel_mask_type* mask, bool visibleOnly);
+
+    // --- levels ---
+    const std::map<int, PartLevel>& Levels() const { return m_levels; }
+    const PartLevel* FindLevel(int number) const;
+    // Creates the level (visible, no name) when missing; null for numbers below 1.
+    PartLevel* EnsureLevel(int number);
+    bool SetLevelName(int number, const std::u16string& name);
+
+    // --- planes, colours, units, data blocks ---
+    MastercamPlanes& Planes() { return m_planes; }
+    const MastercamPlanes& Planes() const { return m_planes; }
+    std::array<COLORREF, 256>& Colors() { return m_colors; }
+    const std::array<COLORREF, 256>& Colors() const { return m_colors; }
+    bool IsMetric() const { return m_metric; }
+    void SetMetric(bool metric) { m_metric = metric; }
+    // Blocks by GUID text in registry form, {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}, upper case.
+    std::map<std::string, std::vector<char>>& DataBlocks() { return m_blocks; }
+    const std::map<std::string, std::vector<char>>& DataBlocks() const { return m_blocks; }
+
+    // --- changed flag ---
+    bool IsChanged() const { return m_changed; }
+    void SetChanged(bool changed) { m_changed = changed; }
+
+    // --- undo ---
+    void UndoStart();
+    void UndoCommit();
+    void UndoTerminate();
+    int OpenTransactions() const { return static_cast<int>(m_marks.size()); }
+    int UndoStepCount() const { return static_cast<int>(m_steps.size()); }
+    // Takes back the newest undo step; false when there is none or a transaction is open.
+    bool UndoLastStep();
+
+private:
+    struct Record;
+    struct Change;
+    void Link(Record* rec, DB_LIST_ENT* after);
+    void Unlink(Record* rec);
+    void Rollback(std::vector<Change>& changes, size_t from);
+    bool Prepare(ent& record, Record& rec, std::string* why);
+
+    DB_LIST_ENT* m_head = nullptr;
+    DB_LIST_ENT* m_tail = nullptr;
+    std::map<int, Record*> m_byId;
+    std::vector<std::unique_ptr<Record>> m_records;  // every record of the part, deleted ones too
+    int m_nextId = 1;
+
+    std::map<int, PartLevel> m_levels;
+    MastercamPlanes m_planes;
+    std::array<COLORREF, 256> m_colors;
+    bool m_metric = true;
+    std::map<std::string, std::vector<char>> m_blocks;
+    bool m_changed = false;
+
+    std::vector<Change> m_journal;
+    std::vector<size_t> m_marks;
+    std::vector<std::vector<Change>> m_steps;
+};
+
+// The part the host has open.
+KELVO_EXPORT Part& CurrentPart();
+// Makes the part the current one; the previous part and its nodes are gone afterwards.
+KELVO_EXPORT void SetCurrentPart(std::unique_ptr<Part> part);
+
+// GUID <-> registry text {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}; false for text of another form.
+KELVO_EXPORT std::string GuidToText(const GUID& id);
+KELVO_EXPORT bool GuidFromText(const std::string& text, GUID& id);
+
+// Database calls that ask for the graphics view to be redrawn (selection with repaint, store_ent
+// with redraw, DeleteEntity with eraseNow) call this handler; the graphics view installs it.
+KELVO_EXPORT void SetRepaintRequestHandler(std::function<void()> handler);
+KELVO_EXPORT void RequestRepaint();
+
+// Arc end points from centre, radius, angles and view; false when the part lacks the view.
+KELVO_EXPORT bool ComputeArcEndPoints(const MastercamPlanes& planes, a_3d& arc);
+
+}  // namespace camhost

@@ -1,0 +1,102 @@
+// The part file: loading, saving, merging and starting parts. For the host program and tests;
+// these calls leave the transcript to their caller (OpenFile, which modules call, records its own).
+//
+// A part file is UTF-8 JSON, by convention with the extension of mc_suffix (".kpart"). Fields, all
+// at the top level of one object; unknown fields are ignored, so newer hosts can add some:
+//
+//   "format"      "kelvo-part" (required)
+//   "version"     1 (required integer; a higher version is refused)
+//   "units"       "mm" or "inch" (required)
+//   "tolerance"   number above 0: the system tolerance `tol` (default 0.0001)
+//   "construction_depth"  number: `constr_depth` (default 0)
+//   "current"     {"colour": 0-255, "level": 1 and up, "attributes": integer}: what new entities get
+//                 (defaults 10, 1, 0)
+//   "levels"      [{"number": 1 and up, "name": text (default ""), "visible": bool (default true)}]
+//                 Level 1 always exists; levels that only entities name exist too, visible, unnamed.
+//   "views"       [{"number": 8 and up, or -8 to -1, "name": text, "matrix": [[X], [Y], [Z]]}]
+//                 The part's own views; rows are the axes in world coordinates, orthonormal within
+//                 1e-6 and right-handed. Views 1-7 (top, front, back, bottom, right, left, isometric)
+//                 are built in and not written.
+//   "planes"      [{"id": 8 and up, "name": text, "type": 0-3 (default 0), "view": view number,
+//                   "origin": [x, y, z] in world coordinates (default 0), "comment": text}]
+//                 The part's own planes; the plane's orientation is its view's. Planes 1-7 are the
+//                 built-in planes of views 1-7 and are not written.
+//   "active_planes"  {"construction": id, "tool": id, "graphics_view": id, "work_offset": id}
+//                 each defaulting to 1 (Top)
+//   "colours"     [{"index": 0-255, "rgb": "#rrggbb"}]: entries that differ from the built-in table
+//   "entities"    [entity...] in database order. Every entity:
+//                   "id" 1 and up, unique; "kind" "point", "line", "arc", "spline" or "mesh";
+//                   "level" 1 and up; "colour" 0-255 (default 10); "flag" 0-255 (default 0);
+//                   "sub_kind" -32768 to 32767 (default 0); "attributes" integer (default 0);
+//                 and by kind (points are [x, y, z]):
+//                   point   "point" (world)
+//                   line    "start", "end" (world)
+//                   arc     "centre" (in the arc's view), "radius" above 0, "start_angle" and
+//                           "sweep" in radians, "view" (a built-in or listed view; 0 is world);
+//                           the end points are computed
+//                   spline  "degree" 1 and up, "points" (world, at least degree + 1),
+//                           "knots" (optional, points + degree + 1 values), "weights" (optional,
+//                           one per point)
+//                   mesh    "vertices": base64 of little-endian float64 x, y, z per vertex;
+//                           "triangles": base64 of little-endian uint32 vertex indices, three per
+//                           triangle
+//                 Selection bits are not kept.
+//   "data_blocks" [{"guid": "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", "text": UTF-8 text} or
+//                  {"guid": ..., "base64": bytes}]: add-ins' data blocks; the writer uses "text"
+//                 for UTF-8 without control characters other than tab, line feed and return.
+//
+// The part's own path is not stored: geo_filename follows wherever the file was opened or saved.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <windows.h>
+
+namespace camhost {
+
+enum class PartFileStatus {
+    Ok,
+    CannotOpen,          // the file cannot be read
+    CannotWrite,         // the file cannot be written
+    ParseError,          // not JSON; line and column say where
+    BadField,            // JSON, but a field is missing or wrong; the description names it
+    UnsupportedVersion,  // written by a newer host
+    PathTooLong,         // the full path does not fit geo_filename
+};
+
+struct PartFileResult {
+    PartFileStatus status = PartFileStatus::Ok;
+    // "<file>:<line>:<column>: <what>" for a parse error, "<file>: <field>: <what>" for a wrong
+    // field (fields as entities[3].radius), "<file>: <what>" otherwise; empty when all went well.
+    std::string description;
+    int line = 0;    // of a parse error, from 1
+    int column = 0;  // of a parse error, from 1
+    explicit operator bool() const { return status == PartFileStatus::Ok; }
+};
+
+// Makes the file the current part: geo_filename becomes its absolute path, the globals (tol,
+// constr_depth, main_color, main_level, main_attrib) take its values, the undo list starts empty
+// and the part counts as unchanged. On any failure the current part stays exactly as it was.
+KELVO_EXPORT PartFileResult LoadPartFile(const std::filesystem::path& file);
+
+// Writes the current part; geo_filename becomes the absolute path and the part counts as unchanged.
+// A path too long for geo_filename is refused before anything is written.
+KELVO_EXPORT PartFileResult SavePartFile(const std::filesystem::path& file);
+
+// Adds the file's entities to the current part with new ids (joining an open undo transaction),
+// its levels that the part lacks (and names for unnamed ones), and its views as views of the part
+// (an orientation the part has is reused). Planes, colours, data blocks and globals are not merged.
+// A file that does not load changes nothing.
+KELVO_EXPORT PartFileResult MergePartFile(const std::filesystem::path& file);
+
+// A new, empty part: level 1, the built-in planes, default colours and globals, no path.
+KELVO_EXPORT void NewPart();
+
+// How OpenFile lets the user choose a part file: given the start folder, answers true with the
+// chosen full path, or false when nothing was chosen. Without one, OpenFile chooses nothing.
+using PartFileChooser = std::function<bool(const std::u16string& folder, std::u16string& chosen)>;
+KELVO_EXPORT void SetPartFileChooser(PartFileChooser chooser);
+
+}  // namespace camhost

@@ -1,0 +1,337 @@
+// Planes and views of the part, the active planes, and point conversions between them.
+#include "cam_planes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "part/part_db.h"
+
+namespace {
+
+constexpr double kSameMatrix = 1e-9;
+constexpr int kFirstPartView = 8;
+constexpr int kNoView = -99;
+
+struct StandardView {
+    const char16_t* name;
+    P3D x, y, z;
+};
+
+// Rows X, Y, Z of the seven standard views, all right-handed. Isometric looks from (1, -1, 1):
+// Z = (1, -1, 1)/sqrt 3, X = (1, 1, 0)/sqrt 2, Y = Z x X = (-1, 1, 2)/sqrt 6.
+const StandardView kStandardViews[7] = {
+    {u"Top", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+    {u"Front", {1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+    {u"Back", {-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+    {u"Bottom", {1, 0, 0}, {0, -1, 0}, {0, 0, -1}},
+    {u"Right", {0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
+    {u"Left", {0, -1, 0}, {0, 0, 1}, {-1, 0, 0}},
+    {u"Isometric", P3D(1, 1, 0) / std::sqrt(2.0), P3D(-1, 1, 2) / std::sqrt(6.0), P3D(1, -1, 1) / std::sqrt(3.0)},
+};
+
+int Slot(PlaneType type) {
+    const int t = static_cast<int>(type);
+    return t >= 0 && t < 4 ? t : -1;
+}
+
+// Axes for a Z direction: X = unit(worldZ x z), or world X when z lies along world Z; Y = z x X.
+Matrix33 AxesFromZ(const P3D& zUnit) {
+    P3D x = P3D(0, 0, 1).Cross(zUnit);
+    if (x.Magnitude() < 1e-12) x = P3D(1, 0, 0);
+    x = x.Normalized();
+    return Matrix33(x, zUnit.Cross(x), zUnit);
+}
+
+// The orientation of a view number; view 0 is the world. False when the part lacks the view.
+bool ViewMatrix(const MastercamPlanes& planes, int number, Matrix33& out) {
+    if (number == 0) {
+        out = Matrix33();
+        return true;
+    }
+    const View* view = planes.GetView(number);
+    if (!view) return false;
+    out = view->GetMatrix33();
+    return true;
+}
+
+}  // namespace
+
+PlaneBase::PlaneBase() : m_id(0), m_view(0) {}
+
+bool PlaneBase::SetName(const CString& name) {
+    m_name = name;
+    return true;
+}
+
+View::View(int number, const Matrix33& matrix, const CString& name) {
+    m_id = number;
+    m_view = static_cast<short>(number);
+    m_matrix = matrix;
+    m_name = name;
+}
+
+Plane::Plane() : m_type(PlaneType::Construction) {}
+
+Plane::Plane(const P3D& zAxis, PlaneType type, int& result, bool normalize) : m_type(type) {
+    const double len = zAxis.Magnitude();
+    if (len == 0.0 || !std::isfinite(len)) {
+        result = 1;
+        return;
+    }
+    result = 0;
+    m_matrix = AxesFromZ(normalize ? zAxis / len : zAxis);
+}
+
+Plane::Plane(const CString& name, const Matrix33& matrix, const P3D& origin, PlaneType type)
+    : m_origin(origin), m_type(type) {
+    m_name = name;
+    m_matrix = matrix;
+}
+
+bool Plane::SetType(PlaneType type) {
+    m_type = type;
+    return true;
+}
+
+CString Plane::SetComment(const CString& comment) {
+    CString previous = m_comment;
+    m_comment = comment;
+    return previous;
+}
+
+bool Plane::SetOriginPoint(const P3D& origin) {
+    m_origin = origin;
+    return true;
+}
+
+bool Plane::SetMatrix33(const Matrix33& matrix) {
+    if (m_id != 0) return false;
+    m_matrix = matrix;
+    return true;
+}
+
+MastercamPlanes::MastercamPlanes() { Reset(); }
+
+MastercamPlanes::~MastercamPlanes() = default;
+
+void MastercamPlanes::Reset() {
+    m_planes.clear();
+    m_views.clear();
+    for (int i = 0; i < 7; ++i) {
+        const StandardView& s = kStandardViews[i];
+        const Matrix33 matrix(s.x, s.y, s.z);
+        m_views.push_back(std::make_unique<View>(i + 1, matrix, CString(s.name)));
+        auto plane = std::make_unique<Plane>(CString(s.name), matrix, P3D(), PlaneType::Construction);
+        plane->m_id = i + 1;
+        plane->m_view = static_cast<short>(i + 1);
+        m_planes.push_back(std::move(plane));
+    }
+    std::fill(std::begin(m_active), std::end(m_active), 1);
+}
+
+std::vector<Plane*> MastercamPlanes::GetPlanePtrs(bool sortByName) const {
+    std::vector<Plane*> out;
+    for (const auto& p : m_planes) out.push_back(p.get());
+    if (sortByName)
+        std::stable_sort(out.begin(), out.end(),
+                         [](const Plane* a, const Plane* b) { return a->GetName().CompareNoCase(b->GetName()) < 0; });
+    return out;
+}
+
+Plane* MastercamPlanes::GetPlanePtrByID(int id) const {
+    for (const auto& p : m_planes)
+        if (p->GetID() == id) return p.get();
+    return nullptr;
+}
+
+Plane* MastercamPlanes::FindPlane(const Matrix33& matrix) const {
+    for (const auto& p : m_planes)
+        if (p->GetMatrix33().IsEqual(matrix, kSameMatrix)) return p.get();
+    return nullptr;
+}
+
+Plane MastercamPlanes::GetActivePlane(PlaneType type, bool relativeToWorkOffset) const {
+    const int slot = Slot(type);
+    const Plane* active = slot < 0 ? nullptr : GetPlanePtrByID(m_active[slot]);
+    if (!active) return Plane();
+    Plane copy = *active;
+    const Plane* wcs = GetPlanePtrByID(m_active[static_cast<int>(PlaneType::WorkOffset)]);
+    if (relativeToWorkOffset && wcs && type != PlaneType::WorkOffset) {
+        // Each axis and the origin in work-offset coordinates: rows M W^T, origin W (o - o_w).
+        const Matrix33 w = wcs->GetMatrix33();
+        copy.m_matrix = active->GetMatrix33() * w.Transposed();
+        copy.m_origin = w.WorldToView(active->GetOriginPoint() - wcs->GetOriginPoint());
+    }
+    return copy;
+}
+
+int MastercamPlanes::GetActivePlaneID(PlaneType type) const {
+    const int slot = Slot(type);
+    return slot < 0 ? 0 : m_active[slot];
+}
+
+CString MastercamPlanes::GetActiveName(PlaneType type) const { return GetActivePlaneName(type, false); }
+
+CString MastercamPlanes::GetActivePlaneName(PlaneType type, bool withId) const {
+    const Plane* plane = GetPlanePtrByID(GetActivePlaneID(type));
+    if (!plane) return CString();
+    CString name = plane->GetName();
+    if (withId) name.AppendFormat(u" (%d)", plane->GetID());
+    return name;
+}
+
+int MastercamPlanes::GetActiveViewNo(PlaneType type) const {
+    const Plane* plane = GetPlanePtrByID(GetActivePlaneID(type));
+    return plane ? plane->GetViewNo() : 0;
+}
+
+bool MastercamPlanes::SetActivePlane(PlaneType type, int planeId) {
+    const int slot = Slot(type);
+    if (slot < 0 || !GetPlanePtrByID(planeId)) return false;
+    m_active[slot] = planeId;
+    return true;
+}
+
+bool MastercamPlanes::SetActivePlane(PlaneType type, PlaneType from) {
+    const int source = Slot(from);
+    return source >= 0 && SetActivePlane(type, m_active[source]);
+}
+
+Plane* MastercamPlanes::Add(const Plane& plane, bool newId) {
+    if (!plane.GetMatrix33().IsOrthonormal()) return nullptr;
+    int id = plane.GetID();
+    if (newId || id <= 0) {
+        id = 1;
+        for (const auto& p : m_planes) id = std::max(id, p->GetID() + 1);
+    } else if (GetPlanePtrByID(id)) {
+        return nullptr;
+    }
+    auto stored = std::make_unique<Plane>(plane);
+    stored->m_id = id;
+    stored->m_view = static_cast<short>(GetViewNo(plane.GetMatrix33(), true));
+    m_planes.push_back(std::move(stored));
+    if (m_owner) m_owner->SetChanged(true);
+    return m_planes.back().get();
+}
+
+View* MastercamPlanes::GetView(int number) const {
+    for (const auto& v : m_views)
+        if (v->GetID() == number) return v.get();
+    return nullptr;
+}
+
+std::vector<View*> MastercamPlanes::GetViews() const {
+    std::vector<View*> out;
+    for (const auto& v : m_views) out.push_back(v.get());
+    std::sort(out.begin(), out.end(), [](const View* a, const View* b) { return a->GetID() < b->GetID(); });
+    return out;
+}
+
+int MastercamPlanes::GetViewNo(const Matrix33& matrix, bool create) {
+    for (const View* v : GetViews())
+        if (v->GetID() > 0 && v->GetMatrix33().IsEqual(matrix, kSameMatrix)) return v->GetID();
+    if (!create || !matrix.IsOrthonormal()) return kNoView;
+    int number = kFirstPartView;
+    for (const auto& v : m_views) number = std::max(number, v->GetID() + 1);
+    CString name;
+    name.Format(u"View %d", number);
+    AddView(number, matrix, name);
+    return number;
+}
+
+View* MastercamPlanes::FindViewK(const P3D& zAxis, bool standardViews, bool partViews, bool opposite, bool create,
+                                 double tolerance) {
+    const P3D z = zAxis.Normalized();
+    if (z.Magnitude() == 0.0) return nullptr;
+    auto near = [tolerance](const P3D& a, const P3D& b) {
+        return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
+               std::fabs(a.z - b.z) <= tolerance;
+    };
+    for (View* v : GetViews()) {
+        const bool standard = v->GetID() >= 1 && v->GetID() <= 7;
+        const bool part = v->GetID() >= kFirstPartView;
+        if (!((standard && standardViews) || (part && partViews))) continue;
+        const P3D vz = v->GetMatrix33().GetRow(2);
+        if (near(vz, z) || (opposite && near(vz, -z))) return v;
+    }
+    if (!create) return nullptr;
+    return GetView(GetViewNo(AxesFromZ(z), true));
+}
+
+bool MastercamPlanes::AddView(int number, const Matrix33& matrix, const CString& name) {
+    const bool allowed = number >= kFirstPartView || (number >= -8 && number <= -1);
+    if (!allowed || GetView(number) || !matrix.IsOrthonormal()) return false;
+    m_views.push_back(std::make_unique<View>(number, matrix, name));
+    return true;
+}
+
+P3D MastercamPlanes::WorldToPlane(const Plane* plane, const P3D& world) const {
+    return plane ? WorldToPlane(*plane, world) : world;
+}
+
+P3D MastercamPlanes::WorldToPlane(const Plane& plane, const P3D& world) const {
+    return plane.GetMatrix33().WorldToView(world - plane.GetOriginPoint());
+}
+
+P3D MastercamPlanes::PlaneToWorld(const Plane& plane, const P3D& point) const {
+    return plane.GetMatrix33().ViewToWorld(point) + plane.GetOriginPoint();
+}
+
+namespace Cnc { namespace Globals { namespace Planes {
+MastercamPlanes& GetPlanes() { return camhost::CurrentPart().Planes(); }
+}}}
+
+bool view_to_world(const p_3d& point, const ViewNo& view, p_3d& world) {
+    Matrix33 m;
+    if (!ViewMatrix(camhost::CurrentPart().Planes(), view.Get(), m)) {
+        world = point;
+        return false;
+    }
+    world = m.ViewToWorld(point);
+    return true;
+}
+
+bool world_to_view(const p_3d& world, const ViewNo& view, p_3d& point) {
+    Matrix33 m;
+    if (!ViewMatrix(camhost::CurrentPart().Planes(), view.Get(), m)) {
+        point = world;
+        return false;
+    }
+    point = m.WorldToView(world);
+    return true;
+}
+
+P3D view_to_world(const P3D& point, const Matrix33& view) { return view.ViewToWorld(point); }
+
+P3D world_to_view(const P3D& world, const Matrix33& view) { return view.WorldToView(world); }
+
+bool view_to_view(const p_3d& point, int from, int to, p_3d& out) {
+    const MastercamPlanes& planes = camhost::CurrentPart().Planes();
+    Matrix33 a, b;
+    if (!ViewMatrix(planes, from, a) || !ViewMatrix(planes, to, b)) {
+        out = point;
+        return false;
+    }
+    out = b.WorldToView(a.ViewToWorld(point));
+    return true;
+}
+
+p_3d view_to_world_pt(const p_3d& point, int view) {
+    p_3d world;
+    view_to_world(point, ViewNo(view), world);
+    return world;
+}
+
+namespace camhost {
+
+bool ComputeArcEndPoints(const MastercamPlanes& planes, a_3d& arc) {
+    Matrix33 m;
+    if (!ViewMatrix(planes, arc.view, m)) return false;
+    const P3D c(arc.c);
+    const double e = arc.sa + arc.sw;
+    arc.ep1 = m.ViewToWorld(c + P3D(arc.r * std::cos(arc.sa), arc.r * std::sin(arc.sa), 0.0));
+    arc.ep2 = m.ViewToWorld(c + P3D(arc.r * std::cos(e), arc.r * std::sin(e), 0.0));
+    return true;
+}
+
+}  // namespace camhost

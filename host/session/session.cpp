@@ -1,0 +1,306 @@
+// The simulated user: the action queue, the dialog verbs, message boxes and the event wait.
+#include "session/session.h"
+
+#include <afxwin.h>
+
+#include <algorithm>
+
+#include "session/transcript.h"
+#include "win/wndimpl.h"
+
+namespace camhost {
+
+namespace {
+
+struct VerbEntry {
+    UiVerbFn perform;
+    VerbCheckFn check;
+};
+
+std::map<std::string, VerbEntry>& Verbs() {
+    static auto* verbs = new std::map<std::string, VerbEntry>;
+    return *verbs;
+}
+
+std::string NeedArgs(const std::vector<std::string>& args, size_t lo, size_t hi, const char* usage) {
+    if (args.size() < lo || args.size() > hi) return std::string("expects ") + usage;
+    return {};
+}
+
+std::string NeedId(const std::vector<std::string>& args, size_t count, const char* usage) {
+    std::string e = NeedArgs(args, count, count, usage);
+    if (!e.empty()) return e;
+    if (!ParseId(args[0])) return "not a control id: " + args[0];
+    return {};
+}
+
+HWND Control(HWND dialog, const UserAction& a) {
+    auto id = ParseId(a.args.at(0));
+    return id ? GetDlgItem(dialog, *id) : nullptr;
+}
+
+const std::map<std::string, UINT>& Keys() {
+    static const std::map<std::string, UINT> keys = {
+        {"enter", VK_RETURN}, {"escape", VK_ESCAPE}, {"tab", VK_TAB}, {"shift-tab", VK_TAB}, {"space", VK_SPACE}};
+    return keys;
+}
+
+struct BuiltinVerbs {
+    BuiltinVerbs() {
+        Session::RegisterUiVerb(
+            "click", [](const UserAction& a, HWND d) { return KelvoUserClick(Control(d, a)); },
+            [](const std::vector<std::string>& args) { return NeedId(args, 1, "click <control id>"); });
+        Session::RegisterUiVerb(
+            "focus", [](const UserAction& a, HWND d) { return KelvoUserFocus(Control(d, a)); },
+            [](const std::vector<std::string>& args) { return NeedId(args, 1, "focus <control id>"); });
+        Session::RegisterUiVerb(
+            "type",
+            [](const UserAction& a, HWND d) { return KelvoUserType(Control(d, a), KelvoUtf8ToUtf16(a.args.at(1))); },
+            [](const std::vector<std::string>& args) { return NeedId(args, 2, "type <control id> <text>"); });
+        Session::RegisterUiVerb(
+            "check",
+            [](const UserAction& a, HWND d) {
+                HWND c = Control(d, a);
+                if (!c) return false;
+                bool want = a.args.at(1) == "on";
+                bool is = SendMessageW(c, BM_GETCHECK, 0, 0) == BST_CHECKED;
+                return want == is ? true : KelvoUserClick(c);
+            },
+            [](const std::vector<std::string>& args) {
+                std::string e = NeedId(args, 2, "check <control id> on|off");
+                if (e.empty() && args[1] != "on" && args[1] != "off") e = "expects on or off, not " + args[1];
+                return e;
+            });
+        Session::RegisterUiVerb(
+            "key",
+            [](const UserAction& a, HWND d) {
+                const std::string& k = a.args.at(0);
+                return KelvoUserKey(d, Keys().at(k), k == "shift-tab");
+            },
+            [](const std::vector<std::string>& args) {
+                std::string e = NeedArgs(args, 1, 1, "key enter|escape|tab|shift-tab|space");
+                if (e.empty() && !Keys().count(args[0])) e = "unknown key " + args[0];
+                return e;
+            });
+        Session::RegisterUiVerb(
+            "close", [](const UserAction&, HWND d) { SendMessageW(d, WM_CLOSE, 0, 0); return true; },
+            [](const std::vector<std::string>& args) { return NeedArgs(args, 0, 0, "no arguments"); });
+    }
+} builtinVerbs;
+
+const std::map<std::string, int>& Answers() {
+    static const std::map<std::string, int> answers = {{"ok", IDOK},       {"cancel", IDCANCEL}, {"yes", IDYES},
+                                                       {"no", IDNO},       {"abort", IDABORT},   {"retry", IDRETRY},
+                                                       {"ignore", IDIGNORE}};
+    return answers;
+}
+
+std::vector<int> ButtonsOf(UINT type) {
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+    default: return {IDOK};
+    }
+}
+
+std::string AnswerName(int id) {
+    for (auto& [name, value] : Answers())
+        if (value == id) return name;
+    return std::to_string(id);
+}
+
+}  // namespace
+
+std::string UserAction::Text() const {
+    std::string s = verb;
+    for (const auto& a : args) {
+        bool plain = !a.empty() && a.find_first_of(" \t\"\\") == std::string::npos;
+        s += " ";
+        s += plain ? a : Quote(a);
+    }
+    return s;
+}
+
+std::optional<long> ParseNumber(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    try {
+        size_t used = 0;
+        long v = std::stol(text, &used, 0);
+        if (used != text.size()) return std::nullopt;
+        return v;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<int> ParseId(const std::string& text) {
+    static const std::map<std::string, int> names = {
+        {"IDOK", IDOK}, {"IDCANCEL", IDCANCEL}, {"IDYES", IDYES}, {"IDNO", IDNO}};
+    auto it = names.find(text);
+    if (it != names.end()) return it->second;
+    auto v = ParseNumber(text);
+    if (!v || *v < -1 || *v > 0xFFFF) return std::nullopt;
+    return static_cast<int>(*v);
+}
+
+Session& Session::Current() {
+    static Session* session = [] {
+        auto* s = new Session;
+        KelvoSetUserAgent(s);
+        return s;
+    }();
+    return *session;
+}
+
+void Session::Queue(UserAction action) { m_queue.push_back(std::move(action)); }
+void Session::Queue(const std::string& verb, std::vector<std::string> args) {
+    m_queue.push_back(UserAction{verb, std::move(args), "api"});
+}
+void Session::Clear() { m_queue.clear(); }
+
+UserAction Session::Pop() {
+    UserAction a = std::move(m_queue.front());
+    m_queue.pop_front();
+    return a;
+}
+
+void Session::BeginCommand() { m_emptyWaits = 0; }
+
+void Session::RegisterUiVerb(const std::string& verb, UiVerbFn perform, VerbCheckFn check) {
+    Verbs()[verb] = VerbEntry{std::move(perform), std::move(check)};
+}
+
+bool Session::IsUiVerb(const std::string& verb) { return Verbs().count(verb) != 0; }
+
+std::string Session::CheckAction(const UserAction& a) {
+    auto it = Verbs().find(a.verb);
+    if (it != Verbs().end()) return it->second.check ? it->second.check(a.args) : std::string();
+    if (a.verb == "answer") {
+        std::string e = NeedArgs(a.args, 1, 1, "answer ok|cancel|yes|no|abort|retry|ignore");
+        if (e.empty() && !Answers().count(a.args[0])) e = "unknown answer " + a.args[0];
+        return e;
+    }
+    if (a.verb == "event") {
+        std::string e = NeedArgs(a.args, 2, 2, "event <kind> <code>");
+        if (e.empty() && (!ParseNumber(a.args[0]) || !ParseNumber(a.args[1]))) e = "event kind and code are numbers";
+        return e;
+    }
+    return "unknown action '" + a.verb + "'";
+}
+
+void Session::Record(const std::string& category, const std::string& text) { Transcript(category, text); }
+
+bool Session::PerformUiAction(const UserAction& action) {
+    auto it = Verbs().find(action.verb);
+    if (it == Verbs().end()) return false;
+    HWND dialog = GetActiveWindow();
+    Transcript("user", action.Text());
+    if (!dialog) {
+        Transcript("user", "  nothing happens: no window is open");
+        return true;
+    }
+    if (!it->second.perform(action, dialog)) Transcript("user", "  nothing happens: no such control, or it is hidden or disabled");
+    return true;
+}
+
+int Session::MessageBox(HWND, const std::u16string& text, const std::u16string& caption, UINT type) {
+    std::vector<int> buttons = ButtonsOf(type);
+    std::string line = Quote(text) + " title " + Quote(caption);
+    int answer;
+    const UserAction* next = Peek();
+    if (next && next->verb == "answer") {
+        UserAction a = Pop();
+        answer = Answers().at(a.args.at(0));
+        if (std::find(buttons.begin(), buttons.end(), answer) == buttons.end()) {
+            Transcript("msgbox", line + " -> " + AnswerName(buttons.back()) + " (the box has no " + a.args[0] + " button)");
+            return buttons.back();
+        }
+    } else {
+        // Nobody answers: the box is closed, which is its Cancel (or OK when that is all it has).
+        answer = std::find(buttons.begin(), buttons.end(), IDCANCEL) != buttons.end() ? IDCANCEL
+                 : std::find(buttons.begin(), buttons.end(), IDNO) != buttons.end()   ? IDNO
+                                                                                       : buttons.front();
+        Transcript("msgbox", line + " -> " + AnswerName(answer) + " (no answer queued)");
+        return answer;
+    }
+    Transcript("msgbox", line + " -> " + AnswerName(answer));
+    return answer;
+}
+
+bool Session::ModalStep(HWND dialog) {
+    (void)dialog;
+    if (Empty()) return false;
+    UserAction a = Pop();
+    if (PerformUiAction(a)) return true;
+    Transcript("user", a.Text());
+    Transcript("user", "  ignored: a modal dialog is open");
+    return true;
+}
+
+std::optional<UserAction> Session::TakeInput(const std::vector<std::string>& verbs, const std::string& what) {
+    const UserAction* next = Peek();
+    if (next && std::find(verbs.begin(), verbs.end(), next->verb) != verbs.end()) {
+        UserAction a = Pop();
+        Transcript("user", a.Text());
+        return a;
+    }
+    Transcript("user", what + ": nothing chosen (cancel)");
+    return std::nullopt;
+}
+
+int Session::WaitEvent(const std::u16string& prompt, long mask, int32_t& kind, int32_t& code) {
+    if (!prompt.empty()) Transcript("prompt", Quote(prompt));
+    for (;;) {
+        KelvoDispatchWindowMessages();
+        MSG msg;
+        if ((mask & 0x200) && KelvoTakeThreadMessage(&msg)) {
+            kind = 0x200;
+            code = static_cast<int32_t>(msg.wParam);
+            m_emptyWaits = 0;
+            return 0;
+        }
+        if (Empty()) {
+            ++m_emptyWaits;
+            if (m_emptyWaits == 1) {
+                Transcript("host", "no user action left: the event wait ends");
+                return 1;
+            }
+            if (m_emptyWaits == 2) {
+                // The module waits on: the host closes its open windows, as when the host itself closes.
+                std::vector<HWND> open = KelvoTopLevelWindows();
+                bool closed = false;
+                for (auto it = open.rbegin(); it != open.rend(); ++it) {
+                    if (!IsWindow(*it) || !IsWindowVisible(*it)) continue;
+                    Transcript("host", "no user action left: closing " + KelvoDescribeWindow(*it));
+                    SendMessageW(*it, WM_CLOSE, 0, 0);
+                    closed = true;
+                }
+                if (closed) continue;
+            }
+            if (m_emptyWaits > 8) throw SessionExhausted("the command still waits for input after the session ended");
+            return 1;
+        }
+        UserAction a = Pop();
+        m_emptyWaits = 0;
+        if (a.verb == "event") {
+            long k = *ParseNumber(a.args[0]);
+            long c = *ParseNumber(a.args[1]);
+            Transcript("user", a.Text());
+            if (k & mask) {
+                kind = static_cast<int32_t>(k);
+                code = static_cast<int32_t>(c);
+                return 0;
+            }
+            Transcript("host", "  event not asked for: passed over");
+            continue;
+        }
+        if (PerformUiAction(a)) continue;
+        Transcript("user", a.Text());
+        Transcript("user", "  ignored: nothing asks for it now");
+    }
+}
+
+}  // namespace camhost

@@ -1,0 +1,85 @@
+// The simulated user: a queue of user actions that the host's input points consume in order.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "win/user.h"
+
+namespace camhost {
+
+// One user action: a verb and its arguments, with where it came from (file:line) for messages.
+struct UserAction {
+    std::string verb;
+    std::vector<std::string> args;
+    std::string origin;
+
+    std::string Text() const;  // the action as a script line
+};
+
+// What a verb does when the simulated user performs it in a dialog (the active window).
+// Answers false when the action could not be done; the session notes that in the transcript.
+typedef std::function<bool(const UserAction& action, HWND dialog)> UiVerbFn;
+// Checks a verb's arguments when a script is read; an empty answer means they are fine.
+typedef std::function<std::string(const std::vector<std::string>& args)> VerbCheckFn;
+
+// Raised when a module keeps waiting after the session has run out of actions and closing its
+// dialogs did not end the wait; the host ends the command.
+class SessionExhausted : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class KELVO_EXPORT Session : public KelvoUserAgent {
+public:
+    static Session& Current();
+
+    void Queue(UserAction action);
+    void Queue(const std::string& verb, std::vector<std::string> args = {});
+    void Clear();
+    bool Empty() const { return m_queue.empty(); }
+    size_t Pending() const { return m_queue.size(); }
+    const UserAction* Peek() const { return m_queue.empty() ? nullptr : &m_queue.front(); }
+    UserAction Pop();
+
+    // Verbs a dialog understands; modules' platform pieces add their own (select, check-item, ...).
+    static void RegisterUiVerb(const std::string& verb, UiVerbFn perform, VerbCheckFn check = nullptr);
+    static bool IsUiVerb(const std::string& verb);
+    // Checks an action line as the script reader does: empty when it is fine.
+    static std::string CheckAction(const UserAction& action);
+
+    // KelvoUserAgent
+    int MessageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) override;
+    bool ModalStep(HWND dialog) override;
+    void Record(const std::string& category, const std::string& text) override;
+
+    // The host's event loop (get_event): 0 and the event, or non-zero when the wait ends without one.
+    int WaitEvent(const std::u16string& prompt, long mask, int32_t& kind, int32_t& code);
+
+    // Performs a dialog action on the active window; false when it is no dialog action.
+    bool PerformUiAction(const UserAction& action);
+
+    // A prompt for input that is not a dialog (a file, a folder, a number...): the next action when
+    // its verb is one of 'verbs', else nothing (the person cancels).
+    std::optional<UserAction> TakeInput(const std::vector<std::string>& verbs, const std::string& what);
+
+    // Resets the empty-queue count at the start of a command.
+    void BeginCommand();
+
+private:
+    std::deque<UserAction> m_queue;
+    int m_emptyWaits = 0;
+};
+
+// Parses an id argument: a number (decimal or 0x hex) or IDOK/IDCANCEL/IDYES/IDNO.
+KELVO_EXPORT std::optional<int> ParseId(const std::string& text);
+KELVO_EXPORT std::optional<long> ParseNumber(const std::string& text);
+
+}  // namespace camhost

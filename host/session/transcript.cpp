@@ -1,0 +1,59 @@
+// The transcript of what a person would have seen.
+#include "session/transcript.h"
+
+#include <afxwin.h>
+
+#include <cstdio>
+
+namespace camhost {
+
+namespace {
+struct TranscriptState {
+    std::vector<std::string> lines;
+    bool echo = false;
+};
+TranscriptState& State() {
+    static auto* s = new TranscriptState;
+    return *s;
+}
+}  // namespace
+
+void Transcript(const std::string& category, const std::string& text) {
+    std::string line = category + ": " + text;
+    State().lines.push_back(line);
+    if (State().echo) {
+        std::fputs(line.c_str(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
+}
+
+const std::vector<std::string>& TranscriptLines() { return State().lines; }
+void ClearTranscript() { State().lines.clear(); }
+void SetTranscriptEcho(bool echo) { State().echo = echo; }
+
+std::string Quote(const std::string& utf8) {
+    std::string out = "\"";
+    for (char c : utf8) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned char>(c));
+                out += buf;
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string Quote(const std::u16string& text) { return Quote(KelvoUtf16ToUtf8(text)); }
+
+}  // namespace camhost

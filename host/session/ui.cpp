@@ -1,0 +1,149 @@
+// The host's dialogs, edit values, message boxes, prompts and event wait, over the simulated user.
+#include "cam_ui.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+
+#include "session/session.h"
+#include "session/transcript.h"
+
+using camhost::Session;
+using camhost::Transcript;
+
+MCEvent::MCEvent() = default;
+MCEvent::~MCEvent() = default;
+
+void MCEvent::FreeEvent() {
+    kind = 0;
+    code = 0;
+    cursor = POINT{0, 0};
+    point = p_3d{0, 0, 0};
+    key = 0;
+}
+
+int get_event(LPCTSTR prompt, MCEvent* event, long mask, int, int, bool*, MCEventCallback) {
+    int32_t kind = 0, code = 0;
+    int r = Session::Current().WaitEvent(prompt ? std::u16string(prompt) : std::u16string(), mask, kind, code);
+    if (r == 0 && event) {
+        event->FreeEvent();
+        event->kind = kind;
+        event->code = code;
+    }
+    return r;
+}
+
+// ---- dialogs ----
+
+BEGIN_MESSAGE_MAP(UIDialog, CBCGPDialog)
+    ON_WM_CTLCOLOR()
+    ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+UIDialog::UIDialog(UINT templateId, CWnd* parent) : CBCGPDialog(templateId, parent) {}
+
+BOOL UIDialog::Create(UINT templateId, CWnd* parent) { return CBCGPDialog::Create(templateId, parent); }
+
+INT_PTR UIDialog::DoModal() { return CBCGPDialog::DoModal(); }
+
+HBRUSH UIDialog::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) { return CBCGPDialog::OnCtlColor(dc, wnd, ctlColor); }
+
+void UIDialog::OnDestroy() { CBCGPDialog::OnDestroy(); }
+
+BEGIN_MESSAGE_MAP(MCDialog, UIDialog)
+END_MESSAGE_MAP()
+
+MCDialog::MCDialog(UINT templateId, CWnd* parent, short helpId, bool resizable, int layoutMode, bool automation)
+    : UIDialog(templateId, parent),
+      m_helpId(helpId),
+      m_resizable(resizable),
+      m_layoutMode(layoutMode),
+      m_automation(automation) {}
+
+BOOL MCDialog::DestroyWindow() { return UIDialog::DestroyWindow(); }
+BOOL MCDialog::OnInitDialog() { return UIDialog::OnInitDialog(); }
+void MCDialog::OnOK() { UIDialog::OnOK(); }
+void MCDialog::OnCancel() { UIDialog::OnCancel(); }
+void MCDialog::DoDataExchange(CDataExchange* dx) { UIDialog::DoDataExchange(dx); }
+BOOL MCDialog::PreTranslateMessage(MSG* msg) { return UIDialog::PreTranslateMessage(msg); }
+
+// ---- edit values ----
+
+MCReal::MCReal() : MCReal(0.0, -DBL_MAX, DBL_MAX, -1) {}
+
+MCReal::MCReal(double initial, double minimum, double maximum, int precision)
+    : m_value(initial), m_prev(initial), m_min(minimum), m_max(maximum), m_precision(precision) {}
+
+void MCReal::setValue(double value) { m_value = value; }
+void MCReal::SetPrecision(int precision) { m_precision = precision; }
+
+CString MCReal::FormatValue(double value) const {
+    int digits = m_precision < 0 ? MC_DEFAULT_PRECISION : std::min(m_precision, 15);
+    CString text;
+    text.Format(u"%.*f", digits, value);
+    return text;
+}
+
+namespace {
+bool ParseReal(const CString& text, double& value) {
+    std::string s = text.ToUtf8();
+    const char* p = s.c_str();
+    while (*p == ' ' || *p == '\t') ++p;
+    if (!*p) return false;
+    char* end = nullptr;
+    value = std::strtod(p, &end);
+    if (end == p || !std::isfinite(value)) return false;
+    while (*end == ' ' || *end == '\t') ++end;
+    return *end == 0;
+}
+}  // namespace
+
+void MCReal::Exchange(CDataExchange* dx, int id) {
+    HWND c = dx->PrepareEditCtrl(id);
+    if (!c) return;
+    if (!m_hWnd) SubclassWindow(c);
+    if (!dx->m_bSaveAndValidate) {
+        SetWindowText(FormatValue(m_value));
+        return;
+    }
+    CString text;
+    GetWindowText(text);
+    double v = 0;
+    if (!ParseReal(text, v)) {
+        AfxMessageBox(AFX_IDP_PARSE_REAL_TEXT);
+        dx->Fail();
+    }
+    if (v < m_min || v > m_max) {
+        CString msg(AFX_IDP_PARSE_REAL_RANGE_TEXT);
+        msg.Replace(u"%1", FormatValue(m_min));
+        msg.Replace(u"%2", FormatValue(m_max));
+        AfxMessageBox(msg);
+        dx->Fail();
+    }
+    m_prev = m_value;
+    m_value = v;
+}
+
+void DDX_ProcessEditReal(CDataExchange* dx, int id, MCReal& value) { value.Exchange(dx, id); }
+
+// ---- messages and prompts ----
+
+int message_box(LPCTSTR text, LPCTSTR title, UINT type) { return ::MessageBoxW(GetActiveWindow(), text, title, type); }
+void message_box_ok(LPCTSTR text, LPCTSTR title) { message_box(text, title, MB_OK); }
+bool message_box_yes_no(LPCTSTR text, LPCTSTR title) { return message_box(text, title, MB_YESNO) == IDYES; }
+int message_box_yes_no_cancel(LPCTSTR text, LPCTSTR title) { return message_box(text, title, MB_YESNOCANCEL); }
+
+void DisplayPrompt(LPCTSTR text, int) { Transcript("prompt", camhost::Quote(std::u16string(text ? text : u""))); }
+void clearprompt() { Transcript("prompt", "(cleared)"); }
+
+void AfxSuspendThisWindow(CWnd* dialog, bool hide) {
+    if (!dialog || !dialog->m_hWnd) return;
+    EnableWindow(dialog->m_hWnd, FALSE);
+    if (hide) ShowWindow(dialog->m_hWnd, SW_HIDE);
+}
+
+void AfxResumeThisWindow(CWnd* dialog, int showCommand) {
+    if (!dialog || !dialog->m_hWnd) return;
+    EnableWindow(dialog->m_hWnd, TRUE);
+    ShowWindow(dialog->m_hWnd, showCommand);
+}

@@ -1,0 +1,3 @@
+// MFC dialog extensions: everything lives in afxwin.h in this stand-in.
+#pragma once
+#include <afxwin.h>

@@ -1,0 +1,3 @@
+// MFC extension-library entry: everything lives in afxwin.h in this stand-in.
+#pragma once
+#include <afxwin.h>

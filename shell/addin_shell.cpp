@@ -1,0 +1,93 @@
+// The add-in shell: start-up, version answer, resource-handle switch, modeless loop, button images.
+#include "addin_shell.h"
+
+#include "bcg/bcgpng.h"
+
+namespace {
+
+// Module-wide state, alive from attach to detach.
+AFX_EXTENSION_MODULE g_extension = {FALSE, nullptr, nullptr};
+HINSTANCE g_resources = nullptr;
+
+}  // namespace
+
+BOOL ShellDllMain(HINSTANCE module, DWORD reason, LPCTSTR resourceLibrary) {
+    if (reason == DLL_PROCESS_ATTACH) {
+        if (!AfxInitExtensionModule(g_extension, module)) return FALSE;
+        // The library is not put in MFC's resource chain: its resources are found only through a switch.
+        g_resources = resourceLibrary ? AfxLoadLibrary(resourceLibrary) : module;
+        if (!g_resources) return FALSE;
+        g_extension.hResource = g_resources;
+        return TRUE;
+    }
+    if (reason == DLL_PROCESS_DETACH) {
+        if (g_resources && g_resources != module) AfxFreeLibrary(g_resources);
+        g_resources = nullptr;
+        AfxTermExtensionModule(g_extension, FALSE);
+        return TRUE;
+    }
+    return TRUE;
+}
+
+HINSTANCE GetResourceHandle() { return g_resources; }
+
+int ShellVersionAnswer(int version) {
+    // One unsigned comparison: negative versions wrap to large values and answer 2800 too.
+    return static_cast<unsigned>(version - 2800) < 100u ? version : 2800;
+}
+
+ResourceHandleSwitch::ResourceHandleSwitch() {
+    HINSTANCE library = g_resources;
+    if (!library) return;
+    HINSTANCE current = AfxGetResourceHandle();
+    if (current == library) return;
+    m_previous = current;
+    AfxSetResourceHandle(library);
+}
+
+void ResourceHandleSwitch::RestoreResourceHandle() {
+    if (m_previous) AfxSetResourceHandle(m_previous);
+    m_previous = nullptr;
+}
+
+int RunModelessDialog(MCDialog& dialog, const ModelessRunSettings& settings) {
+    dialog.Create(settings.templateId, nullptr);
+    dialog.ShowWindow(SW_SHOW);
+    int result = 2;
+    for (;;) {
+        MCEvent event;
+        bool flag = false;
+        int failed = get_event(settings.prompt, &event, settings.eventMask, 0, 0, &flag, nullptr);
+        if (failed) {
+            if (settings.waitOnEventFailure) continue;
+            break;
+        }
+        if (event.kind == 0x200 && (event.code == 1 || event.code == 2)) {
+            result = event.code;
+            break;
+        }
+        if (settings.onOtherEvent) settings.onOtherEvent(event);
+    }
+    if (settings.destroyAfterWait) dialog.DestroyWindow();
+    return result;
+}
+
+void PostDialogResult(int closeValue) { PostMessageW(nullptr, WM_DIALOG_RESULT, static_cast<WPARAM>(closeValue), 0); }
+
+bool FocusIsOnOk(CDialog& dialog) {
+    CWnd* focus = CWnd::GetFocus();
+    if (focus != dialog.GetDlgItem(IDOK) || !focus) {
+        dialog.SendMessage(WM_NEXTDLGCTL, 0, 0);
+        return false;
+    }
+    return true;
+}
+
+void SetButtonPng(CDialog* dialog, UINT pngId, UINT buttonId) {
+    CBCGPPngImage image;
+    ResourceHandleSwitch resources;
+    image.Load(pngId, nullptr);
+    CWnd* button = dialog->GetDlgItem(static_cast<int>(buttonId));
+    HBITMAP bitmap = static_cast<HBITMAP>(image.Detach());
+    if (button) button->SendMessage(BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+}

@@ -1,0 +1,69 @@
+// The add-in shell every module builds in: start-up with the resource library, the version answer,
+// the resource-handle switch, the modeless dialog loop, the Enter rule and button images.
+#pragma once
+
+#include <afxwin.h>
+
+#include <functional>
+
+#include "cam_ui.h"
+
+// Posted to the dialog's own thread with the close value: 1 (OK) or 2 (Cancel).
+#define WM_DIALOG_RESULT (WM_APP + 0x28)
+
+// ---- start-up (one set of state per module: the shell is compiled into each) ----
+
+// The module's part of DllMain. resourceLibrary is the relative path of its resource library, or
+// null for a module that serves as its own resource handle.
+BOOL ShellDllMain(HINSTANCE module, DWORD reason, LPCTSTR resourceLibrary);
+// The resource library's handle; null before the attach has loaded it.
+HINSTANCE GetResourceHandle();
+// The host's version when it lies from 2800 to 2899, else 2800.
+int ShellVersionAnswer(int version);
+
+// Makes the resource library MFC's current resource handle for the life of the scope.
+class ResourceHandleSwitch {
+public:
+    ResourceHandleSwitch();
+    ~ResourceHandleSwitch() { RestoreResourceHandle(); }
+    ResourceHandleSwitch(const ResourceHandleSwitch&) = delete;
+    ResourceHandleSwitch& operator=(const ResourceHandleSwitch&) = delete;
+    // Puts the remembered handle back (once); null remembered means there is nothing to put back.
+    void RestoreResourceHandle();
+
+private:
+    HINSTANCE m_previous = nullptr;
+};
+
+// ---- the modeless dialog loop ----
+
+struct ModelessRunSettings {
+    UINT templateId = 0;
+    LPCTSTR prompt = nullptr;        // passed to get_event as it is ("" or null)
+    long eventMask = 0x200;
+    bool waitOnEventFailure = false;  // true: a failed get_event keeps the loop waiting
+    bool destroyAfterWait = true;     // false: the dialog destroys itself when it posts
+    // Events other than the close event, e.g. the level-list notification.
+    std::function<void(const MCEvent&)> onOtherEvent;
+};
+
+// Creates the dialog without a parent, shows it and waits in the host's event loop until it posts
+// its close value. Answers 1 (OK) or 2 (Cancel, or the host's event call ended the wait).
+int RunModelessDialog(MCDialog& dialog, const ModelessRunSettings& settings);
+
+// Posts the close value to the thread's own queue (what OnOK and OnCancel do last).
+void PostDialogResult(int closeValue);
+
+// The Enter rule of every dialog's OnOK: true when the focus is on OK and the OK steps should run;
+// otherwise the focus moves to the next control and the answer is false.
+bool FocusIsOnOk(CDialog& dialog);
+
+// Puts a PNG image of the resource library on a dialog button; a missing image leaves it blank.
+void SetButtonPng(CDialog* dialog, UINT pngId, UINT buttonId);
+
+// Declares the module's exports that the shell defines: DllMain and m_version.
+#define KELVO_ADDIN_SHELL(resourceLibrary)                                                       \
+    extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {                    \
+        return ShellDllMain(module, reason, resourceLibrary);                                    \
+    }                                                                                            \
+    CHOOK_EXPORT int m_version(int version) { return ShellVersionAnswer(version); }

@@ -1,0 +1,196 @@
+// Planes and views: conversions between world, view and plane coordinates, lookup and activation.
+#include <cmath>
+
+#include "part_fixture.h"
+
+using namespace parttest;
+
+namespace {
+
+// Conversions are a few multiplications and additions of numbers near 1 to 100.
+constexpr double kTol = 1e-9;
+
+void ExpectNear(const p_3d& actual, const P3D& expected) {
+    EXPECT_NEAR(actual.x, expected.x, kTol);
+    EXPECT_NEAR(actual.y, expected.y, kTol);
+    EXPECT_NEAR(actual.z, expected.z, kTol);
+}
+
+// A plane tilted 30 degrees about world X from Top, with its origin at (0, 0, 5).
+Plane TiltedPlane() {
+    const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6);
+    return Plane(CString(u"Tilted"), Matrix33(P3D(1, 0, 0), P3D(0, c, s), P3D(0, -s, c)), P3D(0, 0, 5),
+                 PlaneType::Construction);
+}
+
+using PlanesTest = ElectrodePartTest;
+using NewPartPlanesTest = NewPartTest;
+
+struct ConversionCase {
+    const char* name;
+    Plane plane;
+    P3D world;
+    P3D inPlane;
+};
+
+class PlaneConversionTest : public NewPartTest, public testing::WithParamInterface<ConversionCase> {};
+
+TEST_P(PlaneConversionTest, WorldToPlaneAndBack) {
+    const ConversionCase& c = GetParam();
+    MastercamPlanes& planes = Cnc::Globals::Planes::GetPlanes();
+    ExpectNear(planes.WorldToPlane(&c.plane, c.world), c.inPlane);
+    ExpectNear(planes.PlaneToWorld(c.plane, c.inPlane), c.world);
+}
+
+const double kSin30 = 0.5, kCos30 = std::sqrt(3.0) / 2;
+
+const ConversionCase kConversionCases[] = {
+    {"TopAtOrigin", Plane(CString(u"Top"), Matrix33(), P3D(), PlaneType::Construction), P3D(1, 2, 3), P3D(1, 2, 3)},
+    // Rows (0,1,0), (-1,0,0), (0,0,1) and origin (10,0,0): R (w - o) = (w.y, -(w.x - 10), w.z).
+    {"TurnedAboutZ",
+     Plane(CString(u"Turned"), Matrix33(P3D(0, 1, 0), P3D(-1, 0, 0), P3D(0, 0, 1)), P3D(10, 0, 0), PlaneType::Construction),
+     P3D(10, 5, 0), P3D(5, 0, 0)},
+    // w - o = (2, 1, -5): x = 2, y = cos30 - 5 sin30, z = -sin30 - 5 cos30.
+    {"TiltedAboutX", TiltedPlane(), P3D(2, 1, 0), P3D(2, kCos30 - 5 * kSin30, -kSin30 - 5 * kCos30)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Planes, PlaneConversionTest, testing::ValuesIn(kConversionCases),
+                         [](const testing::TestParamInfo<ConversionCase>& info) { return std::string(info.param.name); });
+
+TEST_F(NewPartPlanesTest, StandardViewsConvertViewPointsToWorld) {
+    p_3d world;
+    // Front: rows (1,0,0), (0,0,1), (0,-1,0): world = 1 X + 2 Y + 3 Z.
+    EXPECT_TRUE(view_to_world(p_3d{1, 2, 3}, ViewNo(2), world));
+    ExpectNear(world, P3D(1, -3, 2));
+    p_3d back;
+    EXPECT_TRUE(world_to_view(world, ViewNo(2), back));
+    ExpectNear(back, P3D(1, 2, 3));
+    // Right: rows (0,1,0), (0,0,1), (1,0,0).
+    ExpectNear(view_to_world_pt(p_3d{1, 2, 3}, 5), P3D(3, 1, 2));
+    // From Front into Right: the world point (1, -3, 2) seen from the right is (-3, 2, 1).
+    p_3d out;
+    EXPECT_TRUE(view_to_view(p_3d{1, 2, 3}, 2, 5, out));
+    ExpectNear(out, P3D(-3, 2, 1));
+}
+
+TEST_F(NewPartPlanesTest, AMissingViewLeavesThePointAndAnswersFalse) {
+    p_3d world{};
+    EXPECT_FALSE(view_to_world(p_3d{1, 2, 3}, ViewNo(40), world));
+    ExpectNear(world, P3D(1, 2, 3));
+    p_3d same = {4, 5, 6};
+    EXPECT_FALSE(view_to_view(same, 2, 40, same));
+    ExpectNear(same, P3D(4, 5, 6));
+    EXPECT_TRUE(view_to_world(p_3d{1, 2, 3}, ViewNo(0), world)) << "view 0 is the world";
+    ExpectNear(world, P3D(1, 2, 3));
+}
+
+TEST(ViewNoTest, KeepsValuesFromMinusEightUp) {
+    EXPECT_EQ(ViewNo(-9).Get(), 0);
+    EXPECT_EQ(ViewNo(-8).Get(), -8);
+    EXPECT_EQ(ViewNo(12).Get(), 12);
+}
+
+TEST(Matrix33Test, RotateAboutOwnZTurnsXTowardsY) {
+    Matrix33 m;
+    m.RotateAboutAxis(2, 90.0);
+    ExpectNear(m.GetRow(0), P3D(0, 1, 0));
+    ExpectNear(m.GetRow(1), P3D(-1, 0, 0));
+    ExpectNear(m.GetRow(2), P3D(0, 0, 1));
+    // About the own X axis of Front (X = world X): Y (0,0,1) turns towards Z (0,-1,0).
+    Matrix33 front(P3D(1, 0, 0), P3D(0, 0, 1), P3D(0, -1, 0));
+    front.RotateAboutAxis(0, 90.0);
+    ExpectNear(front.GetRow(1), P3D(0, -1, 0));
+    ExpectNear(front.GetRow(2), P3D(0, 0, -1));
+    EXPECT_TRUE(front.IsOrthonormal());
+}
+
+TEST(P3DTest, AngleBetweenVectors) {
+    EXPECT_NEAR(P3D(0, 0, 1).v_angle_3D(P3D(1, 0, 0)), M_PI / 2, 1e-15);
+    EXPECT_NEAR(P3D(0, 0, 2).v_angle_3D(P3D(0, 0, -1)), M_PI, 1e-15);
+    EXPECT_NEAR(P3D(1, 1, 0).v_angle_3D(P3D(1, 0, 0)), M_PI / 4, 1e-15);
+}
+
+TEST(PlaneTest, DirectionConstructorMakesRightHandedAxesAroundTheDirection) {
+    for (const P3D& direction : {P3D(0, 0, 3), P3D(0, 0, -1), P3D(1, 2, 2), P3D(0, 1, 0)}) {
+        int result = -1;
+        const Plane plane(direction, PlaneType::Tool, result, true);
+        EXPECT_EQ(result, 0);
+        EXPECT_TRUE(plane.GetMatrix33().IsOrthonormal());
+        ExpectNear(plane[2], direction.Normalized());
+        EXPECT_EQ(plane.GetType(), PlaneType::Tool);
+    }
+    int result = 0;
+    Plane none(P3D(), PlaneType::Tool, result, true);
+    EXPECT_EQ(result, 1);
+}
+
+TEST_F(PlanesTest, PlanesOfThePartByIdAndOrder) {
+    MastercamPlanes& planes = Cnc::Globals::Planes::GetPlanes();
+    const std::vector<Plane*> list = planes.GetPlanePtrs(false);
+    ASSERT_EQ(list.size(), 8u);
+    EXPECT_EQ(list[0]->GetName(), CString(u"Top"));
+    EXPECT_EQ(list[7]->GetName(), CString(u"Turned"));
+    EXPECT_EQ(list[7]->GetShortID(), 8);
+    EXPECT_EQ(list[7]->GetViewNo(), 8);
+    EXPECT_EQ(list[7]->GetComment(), CString(u"top turned a quarter"));
+    EXPECT_EQ(planes.GetPlanePtrByID(8), list[7]);
+    EXPECT_EQ(planes.GetPlanePtrByID(99), nullptr);
+    EXPECT_EQ(planes.GetActivePlaneName(PlaneType::WorkOffset, false), CString(u"Turned"));
+    EXPECT_EQ(planes.GetActivePlaneName(PlaneType::WorkOffset, true), CString(u"Turned (8)"));
+    EXPECT_EQ(planes.GetActiveName(PlaneType::Construction), CString(u"Top"));
+    EXPECT_EQ(planes.FindPlane(list[7]->GetMatrix33()), list[7]);
+}
+
+TEST_F(PlanesTest, ActivePlaneRelativeToTheWorkOffset) {
+    MastercamPlanes& planes = Cnc::Globals::Planes::GetPlanes();
+    // Tool plane Top, work offset "Turned" (rows (0,1,0), (-1,0,0), (0,0,1), origin (10,0,0)).
+    const Plane world = planes.GetActivePlane(PlaneType::Tool, false);
+    ExpectNear(world[0], P3D(1, 0, 0));
+    const Plane relative = planes.GetActivePlane(PlaneType::Tool, true);
+    ExpectNear(relative[0], P3D(0, -1, 0));
+    ExpectNear(relative[1], P3D(1, 0, 0));
+    ExpectNear(relative[2], P3D(0, 0, 1));
+    ExpectNear(relative.GetOriginPoint(), P3D(0, 10, 0));
+}
+
+TEST_F(NewPartPlanesTest, AddedPlaneGetsAnIdAndAViewAndCanBeActivated) {
+    MastercamPlanes& planes = Cnc::Globals::Planes::GetPlanes();
+    int result = 0;
+    Plane made(P3D(0, 1, 1), PlaneType::Tool, result, true);
+    made.SetName(CString(u"Made"));
+    EXPECT_TRUE(made.SetComment(CString(u"A+45")).IsEmpty());
+    made.SetOriginPoint(P3D(1, 2, 3));
+    Plane* stored = planes.Add(made, true);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->GetID(), 8);
+    EXPECT_EQ(stored->GetViewNo(), 8);
+    EXPECT_TRUE(camhost::CurrentPart().IsChanged());
+    ASSERT_NE(planes.GetView(8), nullptr);
+
+    View* view = planes.FindViewK(P3D(0, 2, 2), true, true, false, false, 1e-12);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(planes.FindPlane(view->GetMatrix33()), stored);
+    EXPECT_EQ(planes.FindViewK(P3D(0, -1, -1), true, true, false, false, 1e-12), nullptr);
+    EXPECT_EQ(planes.FindViewK(P3D(0, -1, -1), true, true, true, false, 1e-12), view);
+    EXPECT_EQ(planes.FindViewK(P3D(0, 0, 1), false, true, false, false, 1e-12), nullptr) << "Top is a standard view";
+
+    EXPECT_TRUE(planes.SetActivePlane(PlaneType::Tool, stored->GetID()));
+    EXPECT_TRUE(planes.SetActivePlane(PlaneType::Construction, PlaneType::Tool));
+    EXPECT_EQ(planes.GetActivePlaneID(PlaneType::Construction), 8);
+    EXPECT_EQ(planes.GetActiveViewNo(PlaneType::Construction), 8);
+    EXPECT_FALSE(planes.SetActivePlane(PlaneType::Tool, 77));
+    EXPECT_EQ(planes.GetActivePlaneID(PlaneType::Tool), 8);
+}
+
+TEST_F(NewPartPlanesTest, GetViewNoFindsOrMakesTheViewOfAnOrientation) {
+    MastercamPlanes& planes = Cnc::Globals::Planes::GetPlanes();
+    Matrix33 turned;
+    turned.RotateAboutAxis(2, 90.0);
+    EXPECT_EQ(planes.GetViewNo(Matrix33(P3D(1, 0, 0), P3D(0, 0, 1), P3D(0, -1, 0)), false), 2);
+    EXPECT_EQ(planes.GetViewNo(turned, false), -99);
+    const int made = planes.GetViewNo(turned, true);
+    EXPECT_EQ(made, 8);
+    EXPECT_EQ(planes.GetViewNo(turned, false), made);
+}
+
+}  // namespace

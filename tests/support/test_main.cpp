@@ -1,0 +1,45 @@
+// The test binaries' main: the host program's folder, a clean simulated user for every test, and a
+// check that no test leaves windows, queued actions or temporary graphics behind.
+#include <afxwin.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cam_graphics.h"
+#include "session/session.h"
+#include "session/transcript.h"
+#include "win/wndimpl.h"
+
+namespace {
+
+class LeftoverCheck : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override {
+        camhost::Session::Current().Clear();
+        camhost::ClearTranscript();
+    }
+    void OnTestEnd(const testing::TestInfo&) override {
+        std::vector<HWND> windows = KelvoTopLevelWindows();
+        EXPECT_TRUE(windows.empty()) << windows.size() << " window(s) left open, e.g. "
+                                     << KelvoDescribeWindow(windows.empty() ? nullptr : windows.front());
+        for (HWND w : windows) DestroyWindow(w);
+        EXPECT_EQ(GrTempCount(), 0) << "temporary graphics left on screen";
+        GrTempRemoveAll();
+        MSG msg;
+        while (KelvoTakeThreadMessage(&msg)) {
+        }
+        camhost::Session::Current().Clear();
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    KelvoSetProgramFolder(KELVO_BIN_DIR);
+    camhost::Session::Current();
+    testing::UnitTest::GetInstance()->listeners().Append(new LeftoverCheck);
+    int result = RUN_ALL_TESTS();
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("kelvo-tests-" + std::to_string(::getpid())), ec);
+    return result;
+}

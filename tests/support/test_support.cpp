@@ -1,0 +1,55 @@
+// Shared helpers of the test suites.
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/host_app.h"
+
+namespace kelvotest {
+
+std::string BinDir() { return KELVO_BIN_DIR; }
+std::string AddinPath(const std::string& name) { return std::string(KELVO_ADDIN_DIR) + "/" + name + ".so"; }
+std::string TestAddinPath(const std::string& name) { return std::string(KELVO_TEST_ADDIN_DIR) + "/" + name + ".so"; }
+std::string DataPath(const std::string& relative) { return std::string(KELVO_TEST_DATA) + "/" + relative; }
+
+std::string TempDir(const std::string& name) {
+    namespace fs = std::filesystem;
+    fs::path root = fs::temp_directory_path() / ("kelvo-tests-" + std::to_string(::getpid()));
+    fs::path dir = root / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir.string();
+}
+
+void Queue(const std::vector<std::string>& lines) {
+    for (const auto& line : lines) {
+        std::vector<std::string> words;
+        std::string error;
+        ASSERT_TRUE(camhost::SplitWords(line, words, error)) << error;
+        ASSERT_FALSE(words.empty());
+        camhost::UserAction action{words[0], std::vector<std::string>(words.begin() + 1, words.end()), "test"};
+        ASSERT_EQ(camhost::Session::CheckAction(action), "") << line;
+        camhost::Session::Current().Queue(action);
+    }
+}
+
+bool TranscriptHas(const std::string& text) {
+    for (const auto& line : camhost::TranscriptLines())
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+std::string TranscriptText() {
+    std::string all;
+    for (const auto& line : camhost::TranscriptLines()) all += line + "\n";
+    return all;
+}
+
+Library::Library(const std::string& path) : m_module(LoadLibraryW(KelvoUtf8ToUtf16(path).c_str())) {}
+Library::~Library() {
+    if (m_module) FreeLibrary(m_module);
+}
+
+}  // namespace kelvotest

@@ -1,0 +1,46 @@
+// Shared helpers of the test suites: paths, the simulated user, the transcript.
+#pragma once
+
+#include <afxwin.h>
+
+#include <string>
+#include <vector>
+
+#include "session/session.h"
+#include "session/transcript.h"
+
+namespace kelvotest {
+
+// The folder of the host program's layout (build/bin) and the source's test data.
+std::string BinDir();
+std::string AddinPath(const std::string& name);      // build/bin/addins/<name>.so
+std::string TestAddinPath(const std::string& name);  // build/tests/addins/<name>.so
+std::string DataPath(const std::string& relative);   // tests/data/<relative>
+// A fresh empty folder for one test, removed with the test binary's temporary root.
+std::string TempDir(const std::string& name);
+
+// Queues user actions written as script lines ("click 1", "type 1001 \"abc\"").
+void Queue(const std::vector<std::string>& lines);
+// Whether some transcript line contains the text.
+bool TranscriptHas(const std::string& text);
+std::string TranscriptText();
+
+// Loads a library through the platform loader and unloads it at the end of the scope.
+class Library {
+public:
+    explicit Library(const std::string& path);
+    ~Library();
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+    HMODULE get() const { return m_module; }
+    explicit operator bool() const { return m_module != nullptr; }
+    template <class F>
+    F Proc(const char* name) const {
+        return reinterpret_cast<F>(GetProcAddress(m_module, name));
+    }
+
+private:
+    HMODULE m_module;
+};
+
+}  // namespace kelvotest
