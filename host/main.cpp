@@ -1,5 +1,6 @@
 // kelvo-host: loads the add-ins, opens a part, runs a session script and prints the transcript.
 #include <afxwin.h>
+#include <shlobj.h>
 
 #include <chrono>
 #include <cstdio>
@@ -18,6 +19,8 @@ void Usage() {
         "usage: kelvo-host [--addins DIR] [--part FILE] [--script FILE] [--refuse-ribbon] [--quiet]\n"
         "  Without --script it runs the bundled demo session (examples/demo.kelvo).\n"
         "  --addins DIR     the add-in folder (default: addins/ beside the program)\n"
+        "  --documents DIR  the machine's common documents folder (default: documents/ beside the\n"
+        "                   program); the suite's Kelvo folders are set up in it as an installation does\n"
         "  --part FILE      a part file to open before the script runs\n"
         "  --script FILE    a session script: host commands and user actions\n"
         "  --refuse-ribbon  the host refuses the ribbon tabs add-ins hand it\n"
@@ -25,12 +28,20 @@ void Usage() {
         stderr);
 }
 
+// The folders the suite's installation puts below the common documents folder; the modules
+// themselves never create them.
+void InstallSuiteFolders(const std::string& documents) {
+    std::error_code ec;
+    for (const char* sub : {"Kelvo/fixtures", "Kelvo/templates/electrodes", "Kelvo/reports/png"})
+        std::filesystem::create_directories(std::filesystem::path(documents) / sub, ec);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string program = KelvoGetProgramFolder();
     std::string addins = program + "/addins";
-    std::string part, script;
+    std::string part, script, documents = program + "/documents";
     bool quiet = false, demo = true;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -41,6 +52,7 @@ int main(int argc, char** argv) {
         };
         if (a == "--addins" && value(addins)) continue;
         if (a == "--part" && value(part)) continue;
+        if (a == "--documents" && value(documents)) continue;
         if (a == "--script" && value(script)) {
             demo = false;
             continue;
@@ -72,6 +84,8 @@ int main(int argc, char** argv) {
         }
     }
 
+    KelvoSetCommonDocumentsFolder(documents.c_str());
+    InstallSuiteFolders(documents);
     camhost::SetTranscriptEcho(!quiet);
     camhost::Session::Current();
     if (!part.empty()) camhost::Transcript("part", "opened " + part);

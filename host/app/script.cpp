@@ -155,6 +155,7 @@ ScriptParse ParseScriptFile(const std::string& path) {
 
 bool RunScript(const std::vector<ScriptStep>& steps, const std::string& baseFolder) {
     bool ok = true;
+    Session::Current().SetBaseFolder(baseFolder);
     for (const auto& step : steps) {
         if (step.command == "open") {
             std::string path = Resolve(step.args[0], baseFolder);

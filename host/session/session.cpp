@@ -2,8 +2,10 @@
 #include "session/session.h"
 
 #include <afxwin.h>
+#include <shlobj.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "session/transcript.h"
 #include "win/wndimpl.h"
@@ -19,6 +21,11 @@ struct VerbEntry {
 
 std::map<std::string, VerbEntry>& Verbs() {
     static auto* verbs = new std::map<std::string, VerbEntry>;
+    return *verbs;
+}
+
+std::map<std::string, VerbCheckFn>& InputVerbs() {
+    static auto* verbs = new std::map<std::string, VerbCheckFn>;
     return *verbs;
 }
 
@@ -82,6 +89,15 @@ struct BuiltinVerbs {
                 if (e.empty() && !Keys().count(args[0])) e = "unknown key " + args[0];
                 return e;
             });
+        Session::RegisterInputVerb("choose-file", [](const std::vector<std::string>& args) {
+            return NeedArgs(args, 1, 1, "choose-file <path>");
+        });
+        Session::RegisterInputVerb("choose-folder", [](const std::vector<std::string>& args) {
+            return NeedArgs(args, 1, 1, "choose-folder <path>");
+        });
+        Session::RegisterInputVerb("cancel", [](const std::vector<std::string>& args) {
+            return NeedArgs(args, 0, 0, "no arguments");
+        });
         Session::RegisterUiVerb(
             "close", [](const UserAction&, HWND d) { SendMessageW(d, WM_CLOSE, 0, 0); return true; },
             [](const std::vector<std::string>& args) { return NeedArgs(args, 0, 0, "no arguments"); });
@@ -175,9 +191,28 @@ void Session::RegisterUiVerb(const std::string& verb, UiVerbFn perform, VerbChec
 
 bool Session::IsUiVerb(const std::string& verb) { return Verbs().count(verb) != 0; }
 
+void Session::RegisterInputVerb(const std::string& verb, VerbCheckFn check) { InputVerbs()[verb] = std::move(check); }
+
+std::string Session::ResolvePath(const std::string& path) const {
+    const std::string docs = "$DOCUMENTS";
+    if (path.rfind(docs, 0) == 0) return KelvoCommonDocumentsFolder() + path.substr(docs.size());
+    if (path.empty() || path[0] == '/' || m_baseFolder.empty()) return path;
+    return (std::filesystem::path(m_baseFolder) / path).lexically_normal().string();
+}
+
+bool Session::ChooseFile(const KelvoFileRequest& request, std::u16string& chosen) {
+    const char* verb = request.kind == KelvoFileRequest::PickFolder ? "choose-folder" : "choose-file";
+    std::optional<UserAction> a = TakeInput({verb, "cancel"}, "file dialog");
+    if (!a || a->verb == "cancel") return false;
+    chosen = KelvoUtf8ToUtf16(ResolvePath(a->args.at(0)));
+    return true;
+}
+
 std::string Session::CheckAction(const UserAction& a) {
     auto it = Verbs().find(a.verb);
     if (it != Verbs().end()) return it->second.check ? it->second.check(a.args) : std::string();
+    auto input = InputVerbs().find(a.verb);
+    if (input != InputVerbs().end()) return input->second ? input->second(a.args) : std::string();
     if (a.verb == "answer") {
         std::string e = NeedArgs(a.args, 1, 1, "answer ok|cancel|yes|no|abort|retry|ignore");
         if (e.empty() && !Answers().count(a.args[0])) e = "unknown answer " + a.args[0];

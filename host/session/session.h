@@ -52,6 +52,9 @@ public:
     // Verbs a dialog understands; modules' platform pieces add their own (select, check-item, ...).
     static void RegisterUiVerb(const std::string& verb, UiVerbFn perform, VerbCheckFn check = nullptr);
     static bool IsUiVerb(const std::string& verb);
+    // Verbs that answer a prompt of the host or the platform (a file, a point, entities...): they
+    // are taken by TakeInput, never performed in a dialog.
+    static void RegisterInputVerb(const std::string& verb, VerbCheckFn check);
     // Checks an action line as the script reader does: empty when it is fine.
     static std::string CheckAction(const UserAction& action);
 
@@ -73,9 +76,18 @@ public:
     // Resets the empty-queue count at the start of a command.
     void BeginCommand();
 
+    // File and folder dialogs: choose-file / choose-folder with a path, or cancel.
+    bool ChooseFile(const KelvoFileRequest& request, std::u16string& chosen) override;
+
+    // Relative paths in actions resolve against this folder (the script's); "$DOCUMENTS" at the
+    // start of a path stands for the common documents folder.
+    void SetBaseFolder(const std::string& folder) { m_baseFolder = folder; }
+    std::string ResolvePath(const std::string& path) const;
+
 private:
     std::deque<UserAction> m_queue;
     int m_emptyWaits = 0;
+    std::string m_baseFolder;
 };
 
 // Parses an id argument: a number (decimal or 0x hex) or IDOK/IDCANCEL/IDYES/IDNO.

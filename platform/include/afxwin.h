@@ -9,3 +9,4 @@
 #include "afx/archive.h"
 #include "afx/module.h"
 #include "afx/wnd.h"
+#include "afx/filedialog.h"

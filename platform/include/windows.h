@@ -170,3 +170,6 @@ typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 
 #include "win/messages.h"
 #include "win/api.h"
+#include "win/fileapi.h"
+
+#include <string>

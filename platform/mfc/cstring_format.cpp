@@ -7,7 +7,7 @@
 
 namespace {
 
-struct Spec {
+struct Field {
     bool left = false, plus = false, space = false, alt = false, zero = false;
     int width = 0;
     int precision = -1;  // -1: none given
@@ -27,7 +27,7 @@ int ReadNumber(LPCWSTR& p) {
 void Pad(std::u16string& out, size_t count, char16_t ch) { out.append(count, ch); }
 
 // Text with width and justification; Windows pads %s with zeros under the 0 flag.
-void PutText(std::u16string& out, std::u16string_view text, const Spec& s) {
+void PutText(std::u16string& out, std::u16string_view text, const Field& s) {
     size_t width = static_cast<size_t>(s.width);
     size_t fill = width > text.size() ? width - text.size() : 0;
     if (!s.left) Pad(out, fill, s.zero ? u'0' : u' ');
@@ -37,23 +37,31 @@ void PutText(std::u16string& out, std::u16string_view text, const Spec& s) {
 
 // One numeric conversion through snprintf with the same flags, width and precision.
 template <typename T>
-void PutNumber(std::u16string& out, const Spec& s, const char* lengthModifier, char conversion, T value) {
-    std::string spec = "%";
-    if (s.left) spec += '-';
-    if (s.plus) spec += '+';
-    if (s.space) spec += ' ';
-    if (s.alt && std::strchr("oxXaAeEfFgG", conversion)) spec += '#';
-    if (s.zero) spec += '0';
-    if (s.width > 0) spec += std::to_string(s.width);
-    if (s.precision >= 0) spec += '.' + std::to_string(s.precision);
-    spec += lengthModifier;
-    spec += conversion;
-    int n = std::snprintf(nullptr, 0, spec.c_str(), value);
+void PutNumber(std::u16string& out, const Field& s, const char* lengthModifier, char conversion, T value) {
+    std::string cFormat = "%";
+    if (s.left) cFormat += '-';
+    if (s.plus) cFormat += '+';
+    if (s.space) cFormat += ' ';
+    if (s.alt && std::strchr("oxXaAeEfFgG", conversion)) cFormat += '#';
+    if (s.zero) cFormat += '0';
+    if (s.width > 0) cFormat += std::to_string(s.width);
+    if (s.precision >= 0) cFormat += '.' + std::to_string(s.precision);
+    cFormat += lengthModifier;
+    cFormat += conversion;
+    int n = std::snprintf(nullptr, 0, cFormat.c_str(), value);
     if (n < 0) AfxThrowInvalidArgException();
     std::string text(static_cast<size_t>(n) + 1, '\0');
-    std::snprintf(text.data(), text.size(), spec.c_str(), value);
+    std::snprintf(text.data(), text.size(), cFormat.c_str(), value);
     text.resize(static_cast<size_t>(n));
     out.append(text.begin(), text.end());
+}
+
+// A precision bounds how far the text is read: the buffer need not be terminated.
+template <typename Char>
+size_t BoundedLength(const Char* text, int precision) {
+    size_t n = 0;
+    while ((precision < 0 || n < static_cast<size_t>(precision)) && text[n]) ++n;
+    return n;
 }
 
 long long SignedArg(va_list* args, Size size) {
@@ -90,7 +98,7 @@ std::u16string FormatArgs(LPCWSTR format, va_list* args) {
             ++p;
             continue;
         }
-        Spec s;
+        Field s;
         for (;; ++p) {
             if (*p == u'-') s.left = true;
             else if (*p == u'+') s.plus = true;
@@ -162,10 +170,10 @@ std::u16string FormatArgs(LPCWSTR format, va_list* args) {
             std::u16string text;
             if (asNarrow) {
                 const char* a = va_arg(*args, const char*);
-                text = a ? KelvoUtf8ToUtf16(a) : u"(null)";  // narrow text is UTF-8 here
+                text = a ? KelvoUtf8ToUtf16(std::string_view(a, BoundedLength(a, s.precision))) : u"(null)";  // UTF-8 here
             } else {
                 LPCWSTR w = va_arg(*args, LPCWSTR);
-                text = w ? std::u16string(w) : u"(null)";
+                text = w ? std::u16string(w, BoundedLength(w, s.precision)) : u"(null)";
             }
             if (s.precision >= 0 && text.size() > static_cast<size_t>(s.precision)) text.resize(static_cast<size_t>(s.precision));
             PutText(out, text, s);
@@ -177,7 +185,7 @@ std::u16string FormatArgs(LPCWSTR format, va_list* args) {
             std::snprintf(digits, sizeof digits, "%016llX",
                           static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(va_arg(*args, void*))));
             std::u16string text(digits, digits + 16);
-            Spec plain = s;
+            Field plain = s;
             plain.zero = false;
             PutText(out, text, plain);
             break;

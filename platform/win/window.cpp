@@ -49,6 +49,7 @@ void DestroyTree(HWND w);
 }  // namespace
 
 KelvoUserAgent::~KelvoUserAgent() = default;
+bool KelvoUserAgent::ChooseFile(const KelvoFileRequest&, std::u16string&) { return false; }
 void KelvoSetUserAgent(KelvoUserAgent* agent) { WS().agent = agent; }
 KelvoUserAgent* KelvoGetUserAgent() { return WS().agent; }
 void KelvoRecord(const std::string& category, const std::string& text) {

@@ -44,6 +44,10 @@ std::function<CString()> F(LPCWSTR format, Args... args) {
     };
 }
 
+// Without a terminator: a precision must stop the read (the sanitizer build catches a read beyond).
+const char16_t kUnterminatedWide[3] = {u'a', u'b', u'c'};
+const char kUnterminatedNarrow[3] = {'x', 'y', 'z'};
+
 const FormatCase kFormatCases[] = {
     {"wide_s", F(u"[%s]", u"abc"), u"[abc]"},
     {"narrow_S_is_utf8", F(u"%S!", "Gr\xC3\xB6\xC3\x9F" "e"), u"Größe!"},
@@ -51,6 +55,7 @@ const FormatCase kFormatCases[] = {
     {"null_s", F(u"<%s>", static_cast<LPCWSTR>(nullptr)), u"<(null)>"},
     {"null_S", F(u"<%S>", static_cast<const char*>(nullptr)), u"<(null)>"},
     {"s_precision_cuts", F(u"%.2s", u"abcdef"), u"ab"},
+    {"precision_bounds_the_read", F(u"%.2s|%.2S", kUnterminatedWide, kUnterminatedNarrow), u"ab|xy"},
     {"s_width_right", F(u"[%5s]", u"ab"), u"[   ab]"},
     {"s_width_left", F(u"[%-10s]", u"ab"), u"[ab        ]"},
     {"c_wide_char", F(u"%c%c", static_cast<int>(u'Z'), static_cast<int>(u'Ω')), u"ZΩ"},

@@ -1,9 +1,11 @@
 // The test binaries' main: the host program's folder, a clean simulated user for every test, and a
 // check that no test leaves windows, queued actions or temporary graphics behind.
 #include <afxwin.h>
+#include <shlobj.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 
 #include "cam_graphics.h"
 #include "session/session.h"
@@ -36,6 +38,10 @@ class LeftoverCheck : public testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     KelvoSetProgramFolder(KELVO_BIN_DIR);
+    // Each test binary gets a common documents folder of its own, removed at the end.
+    std::string documents =
+        (std::filesystem::temp_directory_path() / ("kelvo-tests-" + std::to_string(::getpid())) / "documents").string();
+    KelvoSetCommonDocumentsFolder(documents.c_str());
     camhost::Session::Current();
     testing::UnitTest::GetInstance()->listeners().Append(new LeftoverCheck);
     int result = RUN_ALL_TESTS();

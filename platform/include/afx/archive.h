@@ -4,10 +4,11 @@
 #include <vector>
 
 // A typed read past the end of the file throws CArchiveException* (endOfFile); what was read before
-// stays with the caller. A CString is stored in MFC's wide form: FF FE FF, its length in UTF-16 units
-// (1 byte below 255, else FF + 2 bytes below 0xFFFE, else FF FFFF + 4 bytes below 0xFFFFFFFF, else
-// FF FFFF FFFFFFFF + 8 bytes), then the UTF-16LE units. Reading also takes the 8-bit form (the length
-// without the marker, then 8-bit text: UTF-8, a byte that is not UTF-8 read as Latin-1).
+// stays with the caller, and the value being read keeps its old content.
+// A CString is stored in MFC's wide form: FF FE FF, its length in UTF-16 units (1 byte below 255,
+// else FF + 2 bytes below 0xFFFE, else FF FFFF + 4 bytes below 0xFFFFFFFF, else FF FFFF FFFFFFFF +
+// 8 bytes), then the UTF-16LE units. Reading also takes the 8-bit form (the length without the
+// marker, then 8-bit text: UTF-8, a byte that is not UTF-8 read as Latin-1).
 class KELVO_PLATFORM_API CArchive {
 public:
     enum Mode { store = 0, load = 1, bNoFlushOnDelete = 2, bNoByteSwap = 4 };

@@ -6,6 +6,15 @@
 
 #include <windows.h>
 
+// What a file or folder dialog asks the person for.
+struct KelvoFileRequest {
+    enum Kind { OpenFile, SaveFile, PickFolder } kind = OpenFile;
+    std::u16string title;
+    std::u16string initialFolder;
+    std::u16string initialName;
+    std::u16string filter;  // "Text (*.txt)|*.txt||"
+};
+
 // The host's session implements this; the platform asks it whenever a person would act.
 class KELVO_PLATFORM_API KelvoUserAgent {
 public:
@@ -16,6 +25,9 @@ public:
     virtual bool ModalStep(HWND dialog) = 0;
     // A line of the transcript.
     virtual void Record(const std::string& category, const std::string& text) = 0;
+    // A file or folder dialog: the path the person chooses, or nothing when they cancel. The dialog
+    // checks the choice and may ask again.
+    virtual bool ChooseFile(const KelvoFileRequest& request, std::u16string& chosen);
 };
 
 KELVO_PLATFORM_API void KelvoSetUserAgent(KelvoUserAgent* agent);
