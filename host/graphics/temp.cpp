@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 
+#include "part/part_db.h"
 #include "session/transcript.h"
 
 namespace {
@@ -47,3 +48,10 @@ void GrTempRemoveAll() {
 int GrTempCount() { return static_cast<int>(Temps().items.size()); }
 
 void RepaintGraphics(bool hidden) { camhost::Transcript("graphics", hidden ? "repaint (hidden)" : "repaint"); }
+
+namespace {
+// Database calls that redraw go through the graphics view's repaint.
+struct RepaintWiring {
+    RepaintWiring() { camhost::SetRepaintRequestHandler([] { RepaintGraphics(false); }); }
+} repaintWiring;
+}  // namespace

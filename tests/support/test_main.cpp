@@ -14,12 +14,24 @@
 
 namespace {
 
+int OpenFileCount() {
+    std::error_code ec;
+    int n = 0;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/fd", ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec))
+        ++n;
+    return n;
+}
+
 class LeftoverCheck : public testing::EmptyTestEventListener {
+    int m_files = 0;
     void OnTestStart(const testing::TestInfo&) override {
         camhost::Session::Current().Clear();
         camhost::ClearTranscript();
+        m_files = OpenFileCount();
     }
     void OnTestEnd(const testing::TestInfo&) override {
+        EXPECT_LE(OpenFileCount(), m_files) << "files left open";
         std::vector<HWND> windows = KelvoTopLevelWindows();
         EXPECT_TRUE(windows.empty()) << windows.size() << " window(s) left open, e.g. "
                                      << KelvoDescribeWindow(windows.empty() ? nullptr : windows.front());
