@@ -11,17 +11,27 @@ size_t KelvoWcslen(LPCWSTR text) {
     return n;
 }
 
+namespace {
+// The code point at text[i], joining a surrogate pair (i then points at its second half); a lone
+// surrogate gives 'lone'.
+uint32_t DecodeUtf16(std::u16string_view text, size_t& i, uint32_t lone) {
+    uint32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+        ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+        c = lone;
+    }
+    return c;
+}
+}  // namespace
+
 std::string KelvoUtf16ToUtf8(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;  // a lone surrogate cannot be written as UTF-8
-        }
+        // A lone surrogate cannot be written as UTF-8.
+        uint32_t c = DecodeUtf16(text, i, 0xFFFD);
         if (c < 0x80) {
             out.push_back(static_cast<char>(c));
         } else if (c < 0x800) {
@@ -89,11 +99,8 @@ std::wstring KelvoUtf16ToWide(std::u16string_view text) {
     std::wstring out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        }
+        // wchar_t carries a lone surrogate as it is.
+        uint32_t c = DecodeUtf16(text, i, text[i]);
         out.push_back(static_cast<wchar_t>(c));
     }
     return out;

@@ -92,6 +92,30 @@ void ExchangeReal(CDataExchange* dx, int id, T& value, int digits) {
     }
 }
 
+CString NumberText(int v) {
+    CString s;
+    s.Format(u"%d", v);
+    return s;
+}
+CString NumberText(UINT v) {
+    CString s;
+    s.Format(u"%u", v);
+    return s;
+}
+CString NumberText(double v) {
+    CString s;
+    s.Format(u"%.*g", 15, v);
+    return s;
+}
+
+// On saving, a value outside its range shows MFC's range prompt and fails the exchange.
+template <class T>
+void CheckRange(CDataExchange* dx, T value, T minVal, T maxVal, LPCWSTR message) {
+    if (!dx->m_bSaveAndValidate || (value >= minVal && value <= maxVal)) return;
+    AfxMessageBox(Substitute(message, NumberText(minVal), NumberText(maxVal)));
+    dx->Fail();
+}
+
 }  // namespace
 
 CDataExchange::CDataExchange(CWnd* dlgWnd, BOOL saveAndValidate)
@@ -188,28 +212,13 @@ void DDV_MaxChars(CDataExchange* dx, const CString& value, int maxChars) {
 }
 
 void DDV_MinMaxInt(CDataExchange* dx, int value, int minVal, int maxVal) {
-    if (!dx->m_bSaveAndValidate || (value >= minVal && value <= maxVal)) return;
-    CString a, b;
-    a.Format(u"%d", minVal);
-    b.Format(u"%d", maxVal);
-    AfxMessageBox(Substitute(AFX_IDP_PARSE_INT_RANGE_TEXT, a, b));
-    dx->Fail();
+    CheckRange(dx, value, minVal, maxVal, AFX_IDP_PARSE_INT_RANGE_TEXT);
 }
 
 void DDV_MinMaxUInt(CDataExchange* dx, UINT value, UINT minVal, UINT maxVal) {
-    if (!dx->m_bSaveAndValidate || (value >= minVal && value <= maxVal)) return;
-    CString a, b;
-    a.Format(u"%u", minVal);
-    b.Format(u"%u", maxVal);
-    AfxMessageBox(Substitute(AFX_IDP_PARSE_INT_RANGE_TEXT, a, b));
-    dx->Fail();
+    CheckRange(dx, value, minVal, maxVal, AFX_IDP_PARSE_INT_RANGE_TEXT);
 }
 
 void DDV_MinMaxDouble(CDataExchange* dx, const double& value, double minVal, double maxVal) {
-    if (!dx->m_bSaveAndValidate || (value >= minVal && value <= maxVal)) return;
-    CString a, b;
-    a.Format(u"%.*g", 15, minVal);
-    b.Format(u"%.*g", 15, maxVal);
-    AfxMessageBox(Substitute(AFX_IDP_PARSE_REAL_RANGE_TEXT, a, b));
-    dx->Fail();
+    CheckRange(dx, value, minVal, maxVal, AFX_IDP_PARSE_REAL_RANGE_TEXT);
 }
