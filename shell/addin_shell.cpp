@@ -33,7 +33,7 @@ HINSTANCE GetResourceHandle() { return g_resources; }
 
 int ShellVersionAnswer(int version) {
     // One unsigned comparison: negative versions wrap to large values and answer 2800 too.
-    return static_cast<unsigned>(version - 2800) < 100u ? version : 2800;
+    return static_cast<unsigned>(version) - 2800u < 100u ? version : 2800;
 }
 
 ResourceHandleSwitch::ResourceHandleSwitch() {
