@@ -10,3 +10,7 @@
 #include "afx/module.h"
 #include "afx/wnd.h"
 #include "afx/filedialog.h"
+#include "afx/listbox.h"
+#include "afx/listctrl.h"
+#include "afx/toolbar.h"
+#include "afx/menu.h"

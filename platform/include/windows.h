@@ -170,6 +170,7 @@ typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 
 #include "win/messages.h"
 #include "win/api.h"
+#include "win/profile.h"
 #include "win/fileapi.h"
 
 #include <string>

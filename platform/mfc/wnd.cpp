@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "win/lists.h"
 #include "win/restable.h"
 #include "win/user.h"
 #include "win/wndimpl.h"
@@ -198,10 +199,12 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     }
     AfxMsgCall call{message, wParam, lParam, 0};
     if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) {
-        // The handler gets a device context; the control's class does not supply one here.
+        // The handler gets a device context: the paint's own when a paint asks (its colours go back).
         CDC dc;
+        KelvoDcToCDC(reinterpret_cast<HDC>(wParam), dc);
         call.wParam = reinterpret_cast<WPARAM>(&dc);
         if (!DispatchMapped(message, 0, 0, call)) return FALSE;
+        KelvoDcFromCDC(reinterpret_cast<HDC>(wParam), dc);
         if (result) *result = call.result;
         return TRUE;
     }
@@ -227,8 +230,11 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* result) {
     if (!header) return FALSE;
     CWnd* child = FromHandlePermanent(header->hwndFrom);
     if (child && child != this && child->OnChildNotify(WM_NOTIFY, header->idFrom, lParam, result)) return TRUE;
-    AfxMsgCall call{WM_NOTIFY, header->idFrom, lParam, 0};
-    if (!DispatchMapped(WM_NOTIFY, header->code, static_cast<UINT>(header->idFrom), call)) return FALSE;
+    // As MFC, the map is searched by the sender's own control id: a tooltip's idFrom may be a window.
+    UINT id = ::IsWindow(header->hwndFrom) ? static_cast<UINT>(::GetDlgCtrlID(header->hwndFrom))
+                                           : static_cast<UINT>(header->idFrom);
+    AfxMsgCall call{WM_NOTIFY, id, lParam, 0};
+    if (!DispatchMapped(WM_NOTIFY, header->code, id, call)) return FALSE;
     if (result) *result = call.result;
     return TRUE;
 }

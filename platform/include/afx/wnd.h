@@ -324,6 +324,10 @@ public:
     HICON SetIcon(HICON icon, BOOL big);
     int MessageBox(LPCTSTR text, LPCTSTR caption = nullptr, UINT type = MB_OK);
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
+    // Control bars (afx/toolbar.h) and tooltips (win/usercontrols.h).
+    void RepositionBars(UINT first, UINT last, UINT idLeftOver, UINT flags = 0, LPRECT rectParam = nullptr,
+                        LPCRECT rectClient = nullptr, BOOL stretch = TRUE);
+    BOOL EnableToolTips(BOOL enable = TRUE);
     BOOL IsWindow() const { return ::IsWindow(m_hWnd); }
     BOOL LockWindowUpdate() { return ::LockWindowUpdate(m_hWnd); }
     void UnlockWindowUpdate() { ::LockWindowUpdate(nullptr); }

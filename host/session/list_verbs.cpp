@@ -1,0 +1,90 @@
+// The simulated user's verbs for list and combo boxes, and a repaint of a control:
+//   select <id> <index or "text">     clicks an item's text (list box) or chooses an item (combo box)
+//   check-item <id> <index> on|off    clicks the item's check box when its check is not already so
+//   paint <id>                        the window system repaints the control; the transcript shows
+//                                     the colours its parent gave it
+#include "session/session.h"
+
+#include <afxwin.h>
+
+#include "session/transcript.h"
+#include "win/lists.h"
+#include "win/wndimpl.h"
+
+namespace camhost {
+
+namespace {
+
+std::u16string Lower(std::u16string s) {
+    for (auto& c : s)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    return s;
+}
+
+HWND Control(HWND dialog, const UserAction& a) {
+    auto id = ParseId(a.args.at(0));
+    return id ? GetDlgItem(dialog, *id) : nullptr;
+}
+
+std::string CheckArgs(const std::vector<std::string>& args, size_t count, const char* usage) {
+    if (args.size() != count) return std::string("expects ") + usage;
+    if (!ParseId(args[0])) return "not a control id: " + args[0];
+    return {};
+}
+
+// An index, or the item whose text is exactly the argument (case-blind, as the controls search).
+int ItemIndex(HWND control, const std::string& arg) {
+    auto number = ParseNumber(arg);
+    if (number) return static_cast<int>(*number);
+    std::u16string text = KelvoUtf8ToUtf16(arg);
+    UINT find = Lower(control ? control->className : u"") == u"combobox" ? CB_FINDSTRINGEXACT : LB_FINDSTRINGEXACT;
+    return static_cast<int>(SendMessageW(control, find, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str())));
+}
+
+struct ListVerbs {
+    ListVerbs() {
+        Session::RegisterUiVerb(
+            "select",
+            [](const UserAction& a, HWND d) {
+                HWND c = Control(d, a);
+                return c && KelvoUserSelectItem(c, ItemIndex(c, a.args.at(1)));
+            },
+            [](const std::vector<std::string>& args) {
+                return CheckArgs(args, 2, "select <control id> <item index or \"text\">");
+            });
+        Session::RegisterUiVerb(
+            "check-item",
+            [](const UserAction& a, HWND d) {
+                HWND c = Control(d, a);
+                auto index = ParseNumber(a.args.at(1));
+                if (!c || !index) return false;
+                int want = a.args.at(2) == "on" ? BST_CHECKED : BST_UNCHECKED;
+                int items = static_cast<int>(KelvoListItems(c).size());
+                if (*index < 0 || *index >= items) return false;
+                if (KelvoListGetCheck(c, static_cast<int>(*index)) == want) return true;
+                return KelvoUserClickItemCheck(c, static_cast<int>(*index));
+            },
+            [](const std::vector<std::string>& args) {
+                std::string e = CheckArgs(args, 3, "check-item <control id> <item index> on|off");
+                if (e.empty() && !ParseNumber(args[1])) e = "not an item index: " + args[1];
+                if (e.empty() && args[2] != "on" && args[2] != "off") e = "expects on or off, not " + args[2];
+                return e;
+            });
+        Session::RegisterUiVerb(
+            "paint",
+            [](const UserAction& a, HWND d) {
+                HWND c = Control(d, a);
+                KelvoPaintResult paint = KelvoPaintControl(c);
+                if (!paint.painted) return false;
+                Transcript("dialog", "  " + KelvoDescribeWindow(c) + " painted: " + KelvoDescribePaint(paint));
+                return true;
+            },
+            [](const std::vector<std::string>& args) { return CheckArgs(args, 1, "paint <control id>"); });
+    }
+};
+
+ListVerbs listVerbs;
+
+}  // namespace
+
+}  // namespace camhost
