@@ -91,7 +91,7 @@ TEST_F(DialogTest, DecimalsOutsideTwoToFiveBecomeFourAndTextThatIsNoNumberKeepsT
 }
 
 TEST_F(DialogTest, OnlyLevelsWithReferencePointsAreListedWithTheirVisibility) {
-    std::string longName(120, 'n');
+    std::string longName(600, 'n');
     OpenPart(PartText({{10, "Alpha", true}, {20, "Beta", false}, {30, longName, true}, {40, "Plain", true}},
                       {{11, 10, 0, 0, 1},
                        {21, 20, 0, 0, 1},
