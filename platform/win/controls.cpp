@@ -36,12 +36,8 @@ std::vector<HWND> RadioGroup(HWND w) {
 }
 
 LRESULT ButtonProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_CREATE) {
-        w->state = std::make_shared<ButtonState>();
-        return 0;
-    }
-    auto* s = w->State<ButtonState>();
-    if (!s) return DefWindowProcW(w, msg, wParam, lParam);
+    auto* s = w->ControlState<ButtonState>(msg);
+    if (!s || msg == WM_CREATE) return s ? 0 : DefWindowProcW(w, msg, wParam, lParam);
     switch (msg) {
     case BM_GETCHECK:
         return s->check;
@@ -132,12 +128,8 @@ void EditReplaceSelection(HWND w, EditState& s, std::u16string text) {
 }
 
 LRESULT EditProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_CREATE) {
-        w->state = std::make_shared<EditState>();
-        return 0;
-    }
-    auto* s = w->State<EditState>();
-    if (!s) return DefWindowProcW(w, msg, wParam, lParam);
+    auto* s = w->ControlState<EditState>(msg);
+    if (!s || msg == WM_CREATE) return s ? 0 : DefWindowProcW(w, msg, wParam, lParam);
     switch (msg) {
     case WM_SETTEXT:
         w->text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"";
@@ -219,12 +211,8 @@ struct StaticState {
 };
 
 LRESULT StaticProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_CREATE) {
-        w->state = std::make_shared<StaticState>();
-        return 0;
-    }
-    auto* s = w->State<StaticState>();
-    if (!s) return DefWindowProcW(w, msg, wParam, lParam);
+    auto* s = w->ControlState<StaticState>(msg);
+    if (!s || msg == WM_CREATE) return s ? 0 : DefWindowProcW(w, msg, wParam, lParam);
     switch (msg) {
     case STM_SETIMAGE: {
         HANDLE old = s->image;

@@ -124,7 +124,9 @@ TEST_F(SettingsTest, LoadedDocumentSetsWhatItHoldsAndLeavesTheRest) {
         for (const auto& [id, text] : c.texts) EXPECT_EQ(Seen(id).text, text) << "control " << id;
         EXPECT_EQ(Seen(18029).check, c.screenshots);
         EXPECT_EQ(Seen(18030).enabled, c.screenshots == 1);
-        if (c.texts.front().first != 18032) EXPECT_EQ(Seen(18032).text, file);
+        if (c.texts.front().first != 18032) {
+            EXPECT_EQ(Seen(18032).text, file);
+        }
     }
 }
 
