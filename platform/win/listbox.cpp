@@ -295,10 +295,8 @@ LRESULT ListBoxProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_SETFOCUS:
-        ListNotify(w, LBN_SETFOCUS);
-        return 0;
     case WM_KILLFOCUS:
-        ListNotify(w, LBN_KILLFOCUS);
+        ListNotify(w, msg == WM_SETFOCUS ? LBN_SETFOCUS : LBN_KILLFOCUS);
         return 0;
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
@@ -480,6 +478,12 @@ LRESULT ComboProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+// A list box's item, or null for another window or an index out of range.
+Item* ListItem(HWND list, int index) {
+    auto* l = ListOf(list);
+    return l && l->Valid(static_cast<WPARAM>(index)) ? &l->items[static_cast<size_t>(index)] : nullptr;
+}
+
 bool Usable(HWND w) { return IsWindow(w) && IsWindowVisible(w) && IsWindowEnabled(w); }
 
 // The middle of the item's row, at x within the row (the list has no scrolling here: row = index - top).
@@ -526,27 +530,25 @@ bool KelvoListRedraws(HWND control) {
 }
 
 int KelvoListGetCheck(HWND list, int index) {
-    auto* l = ListOf(list);
-    return l && l->Valid(static_cast<WPARAM>(index)) ? l->items[static_cast<size_t>(index)].check : 0;
+    const Item* item = ListItem(list, index);
+    return item ? item->check : 0;
 }
 
 bool KelvoListSetCheck(HWND list, int index, int check) {
-    auto* l = ListOf(list);
-    if (!l || !l->Valid(static_cast<WPARAM>(index))) return false;
-    l->items[static_cast<size_t>(index)].check = check;
-    return true;
+    Item* item = ListItem(list, index);
+    if (item) item->check = check;
+    return item != nullptr;
 }
 
 bool KelvoListIsEnabled(HWND list, int index) {
-    auto* l = ListOf(list);
-    return l && l->Valid(static_cast<WPARAM>(index)) && l->items[static_cast<size_t>(index)].enabled;
+    const Item* item = ListItem(list, index);
+    return item && item->enabled;
 }
 
 bool KelvoListEnable(HWND list, int index, bool enabled) {
-    auto* l = ListOf(list);
-    if (!l || !l->Valid(static_cast<WPARAM>(index))) return false;
-    l->items[static_cast<size_t>(index)].enabled = enabled;
-    return true;
+    Item* item = ListItem(list, index);
+    if (item) item->enabled = enabled;
+    return item != nullptr;
 }
 
 bool KelvoUserSelectItem(HWND control, int index) {
