@@ -42,6 +42,7 @@ struct Peek {
     std::vector<int> checks;         // check states of list items
     int selection = -1;              // selected item of a list or combo box
     int check = 0;                   // BM_GETCHECK of a button
+    bool image = false;              // a button shows a bitmap
     bool enabled = false;
 };
 // What the peeks of the last run saw, in order.

@@ -23,6 +23,24 @@ std::vector<std::string> TranscriptAfter(const std::string& from) {
     return out;
 }
 
+TEST_F(DialogTest, EveryControlIsThereAndTheButtonsShowTheirImages) {
+    OpenPart(PartText({{20, "E", true}}, {{21, 20, 0, 0, 1}}));
+    const std::vector<int> buttons = {18010, 18011, 18021, 18015, 18028, 18033, 18034};
+    std::vector<int> others = {18009, 18016, 18018, 18017, 18019, 18020, 18026, 18025, 18014, 18027,
+                               18029, 18030, 18031, 18032, 1, 2};
+    for (int id = 18100; id <= 18107; ++id) others.push_back(id);
+    std::vector<std::string> actions;
+    for (int id : buttons) actions.push_back("peek " + std::to_string(id));
+    for (int id : others) actions.push_back("peek " + std::to_string(id));
+    actions.push_back("click 2");
+    Run(actions);
+    ASSERT_EQ(Peeks().size(), buttons.size() + others.size()) << kelvotest::TranscriptText();
+    for (size_t i = 0; i < buttons.size(); ++i) EXPECT_TRUE(Peeks()[i].image) << "button " << buttons[i];
+    // The view combo ends with the active graphics view; the precision field shows 4.
+    EXPECT_EQ(Peeks()[buttons.size() + 11].items.back(), "Active graphics view");
+    EXPECT_EQ(Peeks()[buttons.size() + 7].text, "4");
+}
+
 struct OrderCase {
     const char* name;
     std::vector<RefPoint> points;           // all on level 20
