@@ -36,6 +36,12 @@ double RefPointAngle(double startAngle) { return std::fmod(startAngle * kDegrees
 
 CString MakePrecisionFormat(const CString& text) { return text + _T("f"); }
 
+CString ModelessDialog::PrecisionFormat() const {
+    CString digits;
+    digits.Format(_T("%d"), m_precision);
+    return MakePrecisionFormat(_T("%.") + digits);
+}
+
 int ModelessDialog::CollectRefPoints() {
     m_refPointsByLevel.clear();
     for (DB_LIST_ENT* node = Cnc::Globals::Database::DbStart(); node; node = node->next) {
@@ -78,19 +84,15 @@ void ModelessDialog::OnLevelSelChange() {
     RefreshRefPointList();
 }
 
-void ModelessDialog::OnShowAllLevels() {
-    for (int i = 0; i < m_levelList.GetCount(); ++i) {
-        m_levelList.SetCheck(i, 1);
-        set_level_visible(static_cast<int>(m_levelList.GetItemData(i)), true);
-        UpdateLevelsManager();
-    }
-    RepaintGraphics(false);
-}
+void ModelessDialog::OnShowAllLevels() { SetAllLevels(true); }
 
-void ModelessDialog::OnHideAllLevels() {
+void ModelessDialog::OnHideAllLevels() { SetAllLevels(false); }
+
+// Every listed level checked and shown, or unchecked and hidden, with one repaint at the end.
+void ModelessDialog::SetAllLevels(bool visible) {
     for (int i = 0; i < m_levelList.GetCount(); ++i) {
-        m_levelList.SetCheck(i, 0);
-        set_level_visible(static_cast<int>(m_levelList.GetItemData(i)), false);
+        m_levelList.SetCheck(i, visible ? 1 : 0);
+        set_level_visible(static_cast<int>(m_levelList.GetItemData(i)), visible);
         UpdateLevelsManager();
     }
     RepaintGraphics(false);
@@ -138,9 +140,7 @@ void ModelessDialog::ShowRefPoint() {
     view_to_world(entity.u.ar.c, ViewNo(entity.u.ar.view), world);
     P3D p = planes.WorldToPlane(plane, P3D(world));
 
-    CString digits;
-    digits.Format(_T("%d"), m_precision);
-    CString format = MakePrecisionFormat(_T("%.") + digits);
+    CString format = PrecisionFormat();
     CString text;
     text.Format(format, p[0]);
     m_posX.SetWindowText(text);

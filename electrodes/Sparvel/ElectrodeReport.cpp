@@ -167,9 +167,7 @@ void ModelessDialog::WriteElectrodeReport() {
     report.Line(_T("</div>"));
     report.Line(_T("<div class='electrodes'>"));
 
-    CString digits;
-    digits.Format(_T("%d"), m_precision);
-    CString format = MakePrecisionFormat(_T("%.") + digits);
+    CString format = PrecisionFormat();
     MastercamPlanes& planes = Cnc::Globals::Planes::GetPlanes();
 
     for (int k = 0; k < m_levelList.GetCount(); ++k) {

@@ -58,6 +58,11 @@ protected:
 
 private:
     void WriteBackupSettings(pugi::xml_document& doc);
+    void SetAllLevels(bool visible);
+    // "%.<precision>f"
+    CString PrecisionFormat() const;
+    // The settings file dialog of the load and save buttons; false when the user cancels.
+    bool ChooseSettingsFile(BOOL open, CString& chosen);
 
     CCheckListBox m_levelList;
     CListBox m_pointList;

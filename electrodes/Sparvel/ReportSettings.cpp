@@ -7,6 +7,7 @@
 
 #include <shlobj.h>
 #include <shlwapi.h>
+#include <win/pathconv.h>
 
 #include "cam_app.h"
 #include "cam_thirdparty.h"
@@ -27,35 +28,15 @@ CString Integer(int value) {
     return text;
 }
 
-// Documents go through CFile so that file names follow the system's path rules; the bytes are
-// those of pugixml's own file calls.
+// pugixml opens the files itself; the path only changes its separators on the way.
 bool LoadXmlDocument(pugi::xml_document& doc, const CString& path) {
-    CFile file;
-    if (path.IsEmpty() || !file.Open(path, CFile::modeRead | CFile::shareDenyWrite)) return false;
-    std::vector<char> bytes;
-    try {
-        bytes.resize(static_cast<size_t>(file.GetLength()));
-        UINT got = bytes.empty() ? 0 : file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
-        bytes.resize(got);
-    } catch (CFileException* e) {
-        e->Delete();
-        return false;
-    }
-    return static_cast<bool>(doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto));
+    if (path.IsEmpty()) return false;
+    return static_cast<bool>(doc.load_file(KelvoWidePath(path).c_str(), pugi::parse_default, pugi::encoding_auto));
 }
 
-void SaveXmlDocument(const pugi::xml_document& doc, const CString& path, const char* indent) {
-    std::ostringstream text;
-    doc.save(text, indent, pugi::format_default, pugi::encoding_auto);
-    std::string bytes = text.str();
-    CFile file;
-    if (path.IsEmpty() || !file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive)) return;
-    try {
-        file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
-        file.Close();
-    } catch (CFileException* e) {
-        e->Delete();
-    }
+void SaveXmlDocument(const pugi::xml_document& doc, const CString& path) {
+    if (path.IsEmpty()) return;
+    doc.save_file(KelvoWidePath(path).c_str(), "  ", pugi::format_default, pugi::encoding_auto);
 }
 
 }  // namespace
@@ -125,17 +106,23 @@ void ModelessDialog::WriteBackupSettings(pugi::xml_document& doc) {
     CString path = GetSettingsBackupPath();
     if (path.IsEmpty()) return;
     if (file_exists(path, false)) DeleteFileW(path);
-    SaveXmlDocument(doc, path, "  ");
+    SaveXmlDocument(doc, path);
     SetFileAttributesW(path, FILE_ATTRIBUTE_HIDDEN);
 }
 
-void ModelessDialog::OnLoadSettings() {
+bool ModelessDialog::ChooseSettingsFile(BOOL open, CString& chosen) {
     CString current;
     m_settingsPath.GetWindowText(current);
-    CFileDialog dialog(TRUE, _T(".xml"), current, 0, _T("XML Files (*.xml)|*.xml||"), nullptr, 0, TRUE);
-    if (dialog.DoModal() != IDOK) return;
-    CString chosen = dialog.GetPathName();
+    CFileDialog dialog(open, _T(".xml"), current, 0, _T("XML Files (*.xml)|*.xml||"), nullptr, 0, TRUE);
+    if (dialog.DoModal() != IDOK) return false;
+    chosen = dialog.GetPathName();
     m_settingsPath.SetWindowText(chosen);
+    return true;
+}
+
+void ModelessDialog::OnLoadSettings() {
+    CString chosen;
+    if (!ChooseSettingsFile(TRUE, chosen)) return;
     pugi::xml_document doc;
     if (!LoadXmlDocument(doc, chosen)) return;
     ApplySettingsXml(doc);
@@ -143,15 +130,11 @@ void ModelessDialog::OnLoadSettings() {
 }
 
 void ModelessDialog::OnSaveSettingsAs() {
-    CString current;
-    m_settingsPath.GetWindowText(current);
-    CFileDialog dialog(FALSE, _T(".xml"), current, 0, _T("XML Files (*.xml)|*.xml||"), nullptr, 0, TRUE);
-    if (dialog.DoModal() != IDOK) return;
-    CString chosen = dialog.GetPathName();
-    m_settingsPath.SetWindowText(chosen);
+    CString chosen;
+    if (!ChooseSettingsFile(FALSE, chosen)) return;
     pugi::xml_document doc;
     WriteSettingsXml(doc);
-    SaveXmlDocument(doc, chosen, "  ");
+    SaveXmlDocument(doc, chosen);
 }
 
 void ModelessDialog::StoreSettingsInPart(pugi::xml_document& doc) {

@@ -3,82 +3,89 @@
 
 #include "win/lists.h"
 
-// ---- CListBox ----
+namespace {
 
-int CListBox::GetCount() const { return static_cast<int>(::SendMessageW(m_hWnd, LB_GETCOUNT, 0, 0)); }
-int CListBox::GetCurSel() const { return static_cast<int>(::SendMessageW(m_hWnd, LB_GETCURSEL, 0, 0)); }
-int CListBox::SetCurSel(int select) {
-    return static_cast<int>(::SendMessageW(m_hWnd, LB_SETCURSEL, static_cast<WPARAM>(select), 0));
+const KelvoItemMessages kListBoxMessages = {
+    LB_GETCOUNT,   LB_GETCURSEL,    LB_SETCURSEL,    LB_GETITEMDATA,  LB_SETITEMDATA, LB_GETTEXT,
+    LB_GETTEXTLEN, LB_GETITEMHEIGHT, LB_SETITEMHEIGHT, LB_ADDSTRING,   LB_DELETESTRING, LB_INSERTSTRING,
+    LB_RESETCONTENT, LB_FINDSTRING, LB_FINDSTRINGEXACT, LB_SELECTSTRING};
+
+const KelvoItemMessages kComboBoxMessages = {
+    CB_GETCOUNT,     CB_GETCURSEL,     CB_SETCURSEL,     CB_GETITEMDATA, CB_SETITEMDATA,  CB_GETLBTEXT,
+    CB_GETLBTEXTLEN, CB_GETITEMHEIGHT, CB_SETITEMHEIGHT, CB_ADDSTRING,   CB_DELETESTRING, CB_INSERTSTRING,
+    CB_RESETCONTENT, CB_FINDSTRING,    CB_FINDSTRINGEXACT, CB_SELECTSTRING};
+
+WPARAM Index(int index) { return static_cast<WPARAM>(index); }
+LPARAM Text(LPCTSTR text) { return reinterpret_cast<LPARAM>(text); }
+
+}  // namespace
+
+// ---- what both share ----
+
+int KelvoItemListWnd::Send(UINT message, WPARAM wParam, LPARAM lParam) const {
+    return static_cast<int>(::SendMessageW(m_hWnd, message, wParam, lParam));
 }
-int CListBox::GetSel(int index) const {
-    return static_cast<int>(::SendMessageW(m_hWnd, LB_GETSEL, static_cast<WPARAM>(index), 0));
+
+int KelvoItemListWnd::GetCount() const { return Send(m_messages.getCount); }
+int KelvoItemListWnd::GetCurSel() const { return Send(m_messages.getCurSel); }
+int KelvoItemListWnd::SetCurSel(int select) { return Send(m_messages.setCurSel, Index(select)); }
+DWORD_PTR KelvoItemListWnd::GetItemData(int index) const {
+    return static_cast<DWORD_PTR>(::SendMessageW(m_hWnd, m_messages.getItemData, Index(index), 0));
 }
-int CListBox::SetSel(int index, BOOL select) {
-    return static_cast<int>(::SendMessageW(m_hWnd, LB_SETSEL, static_cast<WPARAM>(select), index));
+void* KelvoItemListWnd::GetItemDataPtr(int index) const { return reinterpret_cast<void*>(GetItemData(index)); }
+int KelvoItemListWnd::SetItemData(int index, DWORD_PTR data) {
+    return Send(m_messages.setItemData, Index(index), static_cast<LPARAM>(data));
 }
-int CListBox::GetSelCount() const { return static_cast<int>(::SendMessageW(m_hWnd, LB_GETSELCOUNT, 0, 0)); }
-int CListBox::GetTopIndex() const { return static_cast<int>(::SendMessageW(m_hWnd, LB_GETTOPINDEX, 0, 0)); }
-int CListBox::SetTopIndex(int index) {
-    return static_cast<int>(::SendMessageW(m_hWnd, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0));
+int KelvoItemListWnd::SetItemDataPtr(int index, void* data) { return SetItemData(index, reinterpret_cast<DWORD_PTR>(data)); }
+int KelvoItemListWnd::GetItemHeight(int index) const { return Send(m_messages.getItemHeight, Index(index)); }
+int KelvoItemListWnd::SetItemHeight(int index, UINT height) {
+    return Send(m_messages.setItemHeight, Index(index), MAKELPARAM(height, 0));
 }
-int CListBox::GetCaretIndex() const { return static_cast<int>(::SendMessageW(m_hWnd, LB_GETCARETINDEX, 0, 0)); }
-int CListBox::SetCaretIndex(int index, BOOL scroll) {
-    return static_cast<int>(::SendMessageW(m_hWnd, LB_SETCARETINDEX, static_cast<WPARAM>(index), scroll));
+int KelvoItemListWnd::AddString(LPCTSTR text) { return Send(m_messages.addString, 0, Text(text)); }
+int KelvoItemListWnd::DeleteString(UINT index) { return Send(m_messages.deleteString, index); }
+int KelvoItemListWnd::InsertString(int index, LPCTSTR text) { return Send(m_messages.insertString, Index(index), Text(text)); }
+void KelvoItemListWnd::ResetContent() { Send(m_messages.resetContent); }
+int KelvoItemListWnd::FindString(int startAfter, LPCTSTR text) const {
+    return Send(m_messages.findString, Index(startAfter), Text(text));
 }
-DWORD_PTR CListBox::GetItemData(int index) const {
-    return static_cast<DWORD_PTR>(::SendMessageW(m_hWnd, LB_GETITEMDATA, static_cast<WPARAM>(index), 0));
+int KelvoItemListWnd::FindStringExact(int startAfter, LPCTSTR text) const {
+    return Send(m_messages.findStringExact, Index(startAfter), Text(text));
 }
-void* CListBox::GetItemDataPtr(int index) const { return reinterpret_cast<void*>(GetItemData(index)); }
-int CListBox::SetItemData(int index, DWORD_PTR data) {
-    return static_cast<int>(::SendMessageW(m_hWnd, LB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data)));
+int KelvoItemListWnd::SelectString(int startAfter, LPCTSTR text) {
+    return Send(m_messages.selectString, Index(startAfter), Text(text));
 }
-int CListBox::SetItemDataPtr(int index, void* data) { return SetItemData(index, reinterpret_cast<DWORD_PTR>(data)); }
-int CListBox::GetText(int index, LPTSTR buffer) const {
-    return static_cast<int>(::SendMessageW(m_hWnd, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer)));
+int KelvoItemListWnd::ItemText(int index, LPTSTR buffer) const {
+    return Send(m_messages.getText, Index(index), reinterpret_cast<LPARAM>(buffer));
 }
-void CListBox::GetText(int index, CString& text) const {
-    int n = GetTextLen(index);
-    if (n == LB_ERR) {
+void KelvoItemListWnd::ItemText(int index, CString& text) const {
+    int n = ItemTextLen(index);
+    if (n < 0) {
         text.Empty();
         return;
     }
-    int got = GetText(index, text.GetBuffer(n));
-    text.ReleaseBuffer(got == LB_ERR ? 0 : got);
+    int got = ItemText(index, text.GetBuffer(n));
+    text.ReleaseBuffer(got < 0 ? 0 : got);
 }
-int CListBox::GetTextLen(int index) const {
-    return static_cast<int>(::SendMessageW(m_hWnd, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0));
-}
-int CListBox::GetItemHeight(int index) const {
-    return static_cast<int>(::SendMessageW(m_hWnd, LB_GETITEMHEIGHT, static_cast<WPARAM>(index), 0));
-}
-int CListBox::SetItemHeight(int index, UINT height) {
-    return static_cast<int>(::SendMessageW(m_hWnd, LB_SETITEMHEIGHT, static_cast<WPARAM>(index), MAKELPARAM(height, 0)));
-}
+int KelvoItemListWnd::ItemTextLen(int index) const { return Send(m_messages.getTextLen, Index(index)); }
+
+// ---- CListBox ----
+
+CListBox::CListBox() : KelvoItemListWnd(kListBoxMessages) {}
+
+int CListBox::GetSel(int index) const { return Send(LB_GETSEL, Index(index)); }
+int CListBox::SetSel(int index, BOOL select) { return Send(LB_SETSEL, static_cast<WPARAM>(select), index); }
+int CListBox::GetSelCount() const { return Send(LB_GETSELCOUNT); }
+int CListBox::GetTopIndex() const { return Send(LB_GETTOPINDEX); }
+int CListBox::SetTopIndex(int index) { return Send(LB_SETTOPINDEX, Index(index)); }
+int CListBox::GetCaretIndex() const { return Send(LB_GETCARETINDEX); }
+int CListBox::SetCaretIndex(int index, BOOL scroll) { return Send(LB_SETCARETINDEX, Index(index), scroll); }
 int CListBox::GetItemRect(int index, LPRECT rect) const {
-    return static_cast<int>(::SendMessageW(m_hWnd, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(rect)));
+    return Send(LB_GETITEMRECT, Index(index), reinterpret_cast<LPARAM>(rect));
 }
 UINT CListBox::ItemFromPoint(CPoint point, BOOL& outside) const {
     LRESULT r = ::SendMessageW(m_hWnd, LB_ITEMFROMPOINT, 0, MAKELPARAM(point.x, point.y));
     outside = HIWORD(r) ? TRUE : FALSE;
     return LOWORD(r);
-}
-int CListBox::AddString(LPCTSTR text) {
-    return static_cast<int>(::SendMessageW(m_hWnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)));
-}
-int CListBox::DeleteString(UINT index) { return static_cast<int>(::SendMessageW(m_hWnd, LB_DELETESTRING, index, 0)); }
-int CListBox::InsertString(int index, LPCTSTR text) {
-    return static_cast<int>(::SendMessageW(m_hWnd, LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text)));
-}
-void CListBox::ResetContent() { ::SendMessageW(m_hWnd, LB_RESETCONTENT, 0, 0); }
-int CListBox::FindString(int startAfter, LPCTSTR text) const {
-    return static_cast<int>(::SendMessageW(m_hWnd, LB_FINDSTRING, static_cast<WPARAM>(startAfter), reinterpret_cast<LPARAM>(text)));
-}
-int CListBox::FindStringExact(int startAfter, LPCTSTR text) const {
-    return static_cast<int>(
-        ::SendMessageW(m_hWnd, LB_FINDSTRINGEXACT, static_cast<WPARAM>(startAfter), reinterpret_cast<LPARAM>(text)));
-}
-int CListBox::SelectString(int startAfter, LPCTSTR text) {
-    return static_cast<int>(::SendMessageW(m_hWnd, LB_SELECTSTRING, static_cast<WPARAM>(startAfter), reinterpret_cast<LPARAM>(text)));
 }
 
 // ---- CCheckListBox ----
@@ -139,64 +146,10 @@ LRESULT CCheckListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // ---- CComboBox ----
 
-int CComboBox::GetCount() const { return static_cast<int>(::SendMessageW(m_hWnd, CB_GETCOUNT, 0, 0)); }
-int CComboBox::GetCurSel() const { return static_cast<int>(::SendMessageW(m_hWnd, CB_GETCURSEL, 0, 0)); }
-int CComboBox::SetCurSel(int select) {
-    return static_cast<int>(::SendMessageW(m_hWnd, CB_SETCURSEL, static_cast<WPARAM>(select), 0));
-}
-DWORD_PTR CComboBox::GetItemData(int index) const {
-    return static_cast<DWORD_PTR>(::SendMessageW(m_hWnd, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
-}
-void* CComboBox::GetItemDataPtr(int index) const { return reinterpret_cast<void*>(GetItemData(index)); }
-int CComboBox::SetItemData(int index, DWORD_PTR data) {
-    return static_cast<int>(::SendMessageW(m_hWnd, CB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data)));
-}
-int CComboBox::SetItemDataPtr(int index, void* data) { return SetItemData(index, reinterpret_cast<DWORD_PTR>(data)); }
-int CComboBox::GetLBText(int index, LPTSTR buffer) const {
-    return static_cast<int>(::SendMessageW(m_hWnd, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer)));
-}
-void CComboBox::GetLBText(int index, CString& text) const {
-    int n = GetLBTextLen(index);
-    if (n == CB_ERR) {
-        text.Empty();
-        return;
-    }
-    int got = GetLBText(index, text.GetBuffer(n));
-    text.ReleaseBuffer(got == CB_ERR ? 0 : got);
-}
-int CComboBox::GetLBTextLen(int index) const {
-    return static_cast<int>(::SendMessageW(m_hWnd, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0));
-}
-int CComboBox::GetItemHeight(int index) const {
-    return static_cast<int>(::SendMessageW(m_hWnd, CB_GETITEMHEIGHT, static_cast<WPARAM>(index), 0));
-}
-int CComboBox::SetItemHeight(int index, UINT height) {
-    return static_cast<int>(::SendMessageW(m_hWnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(index), MAKELPARAM(height, 0)));
-}
-void CComboBox::ShowDropDown(BOOL show) { ::SendMessageW(m_hWnd, CB_SHOWDROPDOWN, static_cast<WPARAM>(show), 0); }
-BOOL CComboBox::GetDroppedState() const { return static_cast<BOOL>(::SendMessageW(m_hWnd, CB_GETDROPPEDSTATE, 0, 0)); }
-BOOL CComboBox::LimitText(int maxChars) {
-    return static_cast<BOOL>(::SendMessageW(m_hWnd, CB_LIMITTEXT, static_cast<WPARAM>(maxChars), 0));
-}
+CComboBox::CComboBox() : KelvoItemListWnd(kComboBoxMessages) {}
+
+void CComboBox::ShowDropDown(BOOL show) { Send(CB_SHOWDROPDOWN, static_cast<WPARAM>(show)); }
+BOOL CComboBox::GetDroppedState() const { return Send(CB_GETDROPPEDSTATE); }
+BOOL CComboBox::LimitText(int maxChars) { return Send(CB_LIMITTEXT, Index(maxChars)); }
 DWORD CComboBox::GetEditSel() const { return static_cast<DWORD>(::SendMessageW(m_hWnd, CB_GETEDITSEL, 0, 0)); }
-BOOL CComboBox::SetEditSel(int start, int end) {
-    return static_cast<BOOL>(::SendMessageW(m_hWnd, CB_SETEDITSEL, 0, MAKELPARAM(start, end)));
-}
-int CComboBox::AddString(LPCTSTR text) {
-    return static_cast<int>(::SendMessageW(m_hWnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)));
-}
-int CComboBox::DeleteString(UINT index) { return static_cast<int>(::SendMessageW(m_hWnd, CB_DELETESTRING, index, 0)); }
-int CComboBox::InsertString(int index, LPCTSTR text) {
-    return static_cast<int>(::SendMessageW(m_hWnd, CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text)));
-}
-void CComboBox::ResetContent() { ::SendMessageW(m_hWnd, CB_RESETCONTENT, 0, 0); }
-int CComboBox::FindString(int startAfter, LPCTSTR text) const {
-    return static_cast<int>(::SendMessageW(m_hWnd, CB_FINDSTRING, static_cast<WPARAM>(startAfter), reinterpret_cast<LPARAM>(text)));
-}
-int CComboBox::FindStringExact(int startAfter, LPCTSTR text) const {
-    return static_cast<int>(
-        ::SendMessageW(m_hWnd, CB_FINDSTRINGEXACT, static_cast<WPARAM>(startAfter), reinterpret_cast<LPARAM>(text)));
-}
-int CComboBox::SelectString(int startAfter, LPCTSTR text) {
-    return static_cast<int>(::SendMessageW(m_hWnd, CB_SELECTSTRING, static_cast<WPARAM>(startAfter), reinterpret_cast<LPARAM>(text)));
-}
+BOOL CComboBox::SetEditSel(int start, int end) { return Send(CB_SETEDITSEL, 0, MAKELPARAM(start, end)); }

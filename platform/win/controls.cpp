@@ -8,10 +8,23 @@
 
 namespace {
 
-struct ButtonState {
-    UINT check = BST_UNCHECKED;
+// The image of a button or static control: one handle, of the type it was set with.
+struct ImageSlot {
     HANDLE image = nullptr;
     UINT imageType = IMAGE_BITMAP;
+
+    // Answers the image it replaces.
+    LRESULT Set(UINT type, HANDLE handle) {
+        HANDLE old = image;
+        image = handle;
+        imageType = type;
+        return reinterpret_cast<LRESULT>(old);
+    }
+    LRESULT Get(UINT type) const { return type == imageType ? reinterpret_cast<LRESULT>(image) : 0; }
+};
+
+struct ButtonState : ImageSlot {
+    UINT check = BST_UNCHECKED;
     bool pushed = false;
 };
 
@@ -36,12 +49,8 @@ std::vector<HWND> RadioGroup(HWND w) {
 }
 
 LRESULT ButtonProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_CREATE) {
-        w->state = std::make_shared<ButtonState>();
-        return 0;
-    }
-    auto* s = w->State<ButtonState>();
-    if (!s) return DefWindowProcW(w, msg, wParam, lParam);
+    auto* s = w->ControlState<ButtonState>(msg);
+    if (!s || msg == WM_CREATE) return s ? 0 : DefWindowProcW(w, msg, wParam, lParam);
     switch (msg) {
     case BM_GETCHECK:
         return s->check;
@@ -56,14 +65,10 @@ LRESULT ButtonProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     case BM_SETSTYLE:
         w->style = (w->style & ~0xFFFFu) | (static_cast<DWORD>(wParam) & 0xFFFFu);
         return 0;
-    case BM_SETIMAGE: {
-        HANDLE old = s->image;
-        s->image = reinterpret_cast<HANDLE>(lParam);
-        s->imageType = static_cast<UINT>(wParam);
-        return reinterpret_cast<LRESULT>(old);
-    }
+    case BM_SETIMAGE:
+        return s->Set(static_cast<UINT>(wParam), reinterpret_cast<HANDLE>(lParam));
     case BM_GETIMAGE:
-        return static_cast<UINT>(wParam) == s->imageType ? reinterpret_cast<LRESULT>(s->image) : 0;
+        return s->Get(static_cast<UINT>(wParam));
     case BM_CLICK: {
         if (w->style & WS_DISABLED) return 0;
         DWORD type = ButtonType(w);
@@ -132,12 +137,8 @@ void EditReplaceSelection(HWND w, EditState& s, std::u16string text) {
 }
 
 LRESULT EditProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_CREATE) {
-        w->state = std::make_shared<EditState>();
-        return 0;
-    }
-    auto* s = w->State<EditState>();
-    if (!s) return DefWindowProcW(w, msg, wParam, lParam);
+    auto* s = w->ControlState<EditState>(msg);
+    if (!s || msg == WM_CREATE) return s ? 0 : DefWindowProcW(w, msg, wParam, lParam);
     switch (msg) {
     case WM_SETTEXT:
         w->text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"";
@@ -213,35 +214,20 @@ LRESULT EditProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-struct StaticState {
-    HANDLE image = nullptr;
-    UINT imageType = IMAGE_BITMAP;
-};
+struct StaticState : ImageSlot {};
 
 LRESULT StaticProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_CREATE) {
-        w->state = std::make_shared<StaticState>();
-        return 0;
-    }
-    auto* s = w->State<StaticState>();
-    if (!s) return DefWindowProcW(w, msg, wParam, lParam);
+    auto* s = w->ControlState<StaticState>(msg);
+    if (!s || msg == WM_CREATE) return s ? 0 : DefWindowProcW(w, msg, wParam, lParam);
     switch (msg) {
-    case STM_SETIMAGE: {
-        HANDLE old = s->image;
-        s->image = reinterpret_cast<HANDLE>(lParam);
-        s->imageType = static_cast<UINT>(wParam);
-        return reinterpret_cast<LRESULT>(old);
-    }
+    case STM_SETIMAGE:
+        return s->Set(static_cast<UINT>(wParam), reinterpret_cast<HANDLE>(lParam));
     case STM_GETIMAGE:
-        return static_cast<UINT>(wParam) == s->imageType ? reinterpret_cast<LRESULT>(s->image) : 0;
-    case STM_SETICON: {
-        HANDLE old = s->image;
-        s->image = reinterpret_cast<HANDLE>(wParam);
-        s->imageType = IMAGE_ICON;
-        return reinterpret_cast<LRESULT>(old);
-    }
+        return s->Get(static_cast<UINT>(wParam));
+    case STM_SETICON:
+        return s->Set(IMAGE_ICON, reinterpret_cast<HANDLE>(wParam));
     case STM_GETICON:
-        return s->imageType == IMAGE_ICON ? reinterpret_cast<LRESULT>(s->image) : 0;
+        return s->Get(IMAGE_ICON);
     case WM_GETDLGCODE:
         return DLGC_STATIC;
     default:

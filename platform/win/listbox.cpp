@@ -3,6 +3,7 @@
 #include <afxwin.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "win/lists.h"
 #include "win/user.h"
@@ -99,6 +100,49 @@ struct ItemList {
         }
         return static_cast<LRESULT>(t.size());
     }
+
+    // The item messages both controls answer alike, by their list-box numbers (LB_ERR and CB_ERR
+    // are the same); nothing for the others. Without strings an added item's value is its data.
+    std::optional<LRESULT> Common(UINT msg, WPARAM wParam, LPARAM lParam, bool hasStrings, bool sorted) {
+        switch (msg) {
+        case LB_ADDSTRING:
+        case LB_INSERTSTRING: {
+            std::u16string text;
+            ULONG_PTR data = 0;
+            if (hasStrings)
+                text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"";
+            else
+                data = static_cast<ULONG_PTR>(lParam);
+            int at;
+            if (msg == LB_ADDSTRING) {
+                at = sorted && hasStrings ? SortedPosition(text) : Count();
+            } else {
+                auto index = static_cast<intptr_t>(wParam);
+                if (index > Count()) return LB_ERR;
+                at = index < 0 ? Count() : static_cast<int>(index);
+            }
+            return Insert(at, std::move(text), data);
+        }
+        case LB_GETCOUNT:
+            return Count();
+        case LB_GETTEXT:
+            return CopyText(wParam, lParam);
+        case LB_GETTEXTLEN:
+            return Valid(wParam) ? static_cast<LRESULT>(items[wParam].text.size()) : LB_ERR;
+        case LB_GETITEMDATA:
+            return Valid(wParam) ? static_cast<LRESULT>(items[wParam].data) : LB_ERR;
+        case LB_SETITEMDATA:
+            if (!Valid(wParam)) return LB_ERR;
+            items[wParam].data = static_cast<ULONG_PTR>(lParam);
+            return TRUE;
+        case LB_FINDSTRING:
+        case LB_FINDSTRINGEXACT:
+            if (!hasStrings) return LB_ERR;
+            return Find(wParam, reinterpret_cast<LPCWSTR>(lParam), msg == LB_FINDSTRINGEXACT);
+        default:
+            return std::nullopt;
+        }
+    }
 };
 
 // ---- ListBox ----
@@ -138,31 +182,10 @@ void ListChoose(HWND w, ListBoxState& s, int index) {
 }
 
 LRESULT ListBoxProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_CREATE) {
-        w->state = std::make_shared<ListBoxState>();
-        return 0;
-    }
-    auto* s = w->State<ListBoxState>();
-    if (!s) return DefWindowProcW(w, msg, wParam, lParam);
+    auto* s = w->ControlState<ListBoxState>(msg);
+    if (!s || msg == WM_CREATE) return s ? 0 : DefWindowProcW(w, msg, wParam, lParam);
+    if (auto common = s->Common(msg, wParam, lParam, HasStrings(w), (w->style & LBS_SORT) != 0)) return *common;
     switch (msg) {
-    case LB_ADDSTRING:
-    case LB_INSERTSTRING: {
-        std::u16string text;
-        ULONG_PTR data = 0;
-        if (HasStrings(w))
-            text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"";
-        else
-            data = static_cast<ULONG_PTR>(lParam);
-        int at;
-        if (msg == LB_ADDSTRING) {
-            at = (w->style & LBS_SORT) && HasStrings(w) ? s->SortedPosition(text) : s->Count();
-        } else {
-            auto index = static_cast<intptr_t>(wParam);
-            if (index > s->Count()) return LB_ERR;
-            at = index < 0 ? s->Count() : static_cast<int>(index);
-        }
-        return s->Insert(at, std::move(text), data);
-    }
     case LB_DELETESTRING:
         if (!s->Valid(wParam)) return LB_ERR;
         return s->Delete(static_cast<int>(wParam));
@@ -171,8 +194,6 @@ LRESULT ListBoxProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         s->sel = -1;
         s->top = s->caret = 0;
         return 0;
-    case LB_GETCOUNT:
-        return s->Count();
     case LB_SETCURSEL:
         if (MultiSelect(w)) return LB_ERR;
         // -1 and an index out of range both leave no selection; -1 answers LB_ERR all the same.
@@ -203,20 +224,6 @@ LRESULT ListBoxProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!MultiSelect(w)) return LB_ERR;
         return std::count_if(s->items.begin(), s->items.end(), [](const Item& i) { return i.selected; });
     }
-    case LB_GETTEXT:
-        return s->CopyText(wParam, lParam);
-    case LB_GETTEXTLEN:
-        return s->Valid(wParam) ? static_cast<LRESULT>(s->items[wParam].text.size()) : LB_ERR;
-    case LB_GETITEMDATA:
-        return s->Valid(wParam) ? static_cast<LRESULT>(s->items[wParam].data) : LB_ERR;
-    case LB_SETITEMDATA:
-        if (!s->Valid(wParam)) return LB_ERR;
-        s->items[wParam].data = static_cast<ULONG_PTR>(lParam);
-        return TRUE;
-    case LB_FINDSTRING:
-    case LB_FINDSTRINGEXACT:
-        if (!HasStrings(w)) return LB_ERR;
-        return s->Find(wParam, reinterpret_cast<LPCWSTR>(lParam), msg == LB_FINDSTRINGEXACT);
     case LB_SELECTSTRING: {
         int i = s->Find(wParam, reinterpret_cast<LPCWSTR>(lParam), false);
         if (i < 0 || MultiSelect(w)) return LB_ERR;
@@ -288,10 +295,8 @@ LRESULT ListBoxProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_SETFOCUS:
-        ListNotify(w, LBN_SETFOCUS);
-        return 0;
     case WM_KILLFOCUS:
-        ListNotify(w, LBN_KILLFOCUS);
+        ListNotify(w, msg == WM_SETFOCUS ? LBN_SETFOCUS : LBN_KILLFOCUS);
         return 0;
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
@@ -311,6 +316,22 @@ struct ComboState : ItemList {
 
 DWORD ComboType(HWND w) { return w->style & 0x3; }
 
+// The list-box number of a combo box's item message that both controls answer alike; 0 for others.
+UINT ListMessageOf(UINT comboMessage) {
+    switch (comboMessage) {
+    case CB_ADDSTRING: return LB_ADDSTRING;
+    case CB_INSERTSTRING: return LB_INSERTSTRING;
+    case CB_GETCOUNT: return LB_GETCOUNT;
+    case CB_GETLBTEXT: return LB_GETTEXT;
+    case CB_GETLBTEXTLEN: return LB_GETTEXTLEN;
+    case CB_GETITEMDATA: return LB_GETITEMDATA;
+    case CB_SETITEMDATA: return LB_SETITEMDATA;
+    case CB_FINDSTRING: return LB_FINDSTRING;
+    case CB_FINDSTRINGEXACT: return LB_FINDSTRINGEXACT;
+    default: return 0;
+    }
+}
+
 ComboState* ComboOf(HWND w) {
     if (!IsWindow(w) || Lower(w->className) != u"combobox") return nullptr;
     return w->State<ComboState>();
@@ -323,33 +344,16 @@ void ComboShowSelection(HWND w, ComboState& s) {
 }
 
 LRESULT ComboProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* s = w->ControlState<ComboState>(msg);
     if (msg == WM_CREATE) {
-        w->state = std::make_shared<ComboState>();
         if (ComboType(w) == 0) w->style |= CBS_SIMPLE;
         return 0;
     }
-    auto* s = w->State<ComboState>();
     if (!s) return DefWindowProcW(w, msg, wParam, lParam);
     bool hasStrings = !(w->style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) || (w->style & CBS_HASSTRINGS);
+    if (UINT asList = ListMessageOf(msg))
+        if (auto common = s->Common(asList, wParam, lParam, hasStrings, (w->style & CBS_SORT) != 0)) return *common;
     switch (msg) {
-    case CB_ADDSTRING:
-    case CB_INSERTSTRING: {
-        std::u16string text;
-        ULONG_PTR data = 0;
-        if (hasStrings)
-            text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"";
-        else
-            data = static_cast<ULONG_PTR>(lParam);
-        int at;
-        if (msg == CB_ADDSTRING) {
-            at = (w->style & CBS_SORT) && hasStrings ? s->SortedPosition(text) : s->Count();
-        } else {
-            auto index = static_cast<intptr_t>(wParam);
-            if (index > s->Count()) return CB_ERR;
-            at = index < 0 ? s->Count() : static_cast<int>(index);
-        }
-        return s->Insert(at, std::move(text), data);
-    }
     case CB_DELETESTRING: {
         if (!s->Valid(wParam)) return CB_ERR;
         bool wasSelected = s->sel == static_cast<int>(wParam);
@@ -362,8 +366,6 @@ LRESULT ComboProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         s->sel = -1;
         if (ComboType(w) == CBS_DROPDOWNLIST) ComboShowSelection(w, *s);
         return CB_OKAY;
-    case CB_GETCOUNT:
-        return s->Count();
     case CB_SETCURSEL:
         if (!s->Valid(wParam)) {
             s->sel = -1;
@@ -375,20 +377,6 @@ LRESULT ComboProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         return s->sel;
     case CB_GETCURSEL:
         return s->sel;
-    case CB_GETLBTEXT:
-        return s->CopyText(wParam, lParam);
-    case CB_GETLBTEXTLEN:
-        return s->Valid(wParam) ? static_cast<LRESULT>(s->items[wParam].text.size()) : CB_ERR;
-    case CB_GETITEMDATA:
-        return s->Valid(wParam) ? static_cast<LRESULT>(s->items[wParam].data) : CB_ERR;
-    case CB_SETITEMDATA:
-        if (!s->Valid(wParam)) return CB_ERR;
-        s->items[wParam].data = static_cast<ULONG_PTR>(lParam);
-        return CB_OKAY;
-    case CB_FINDSTRING:
-    case CB_FINDSTRINGEXACT:
-        if (!hasStrings) return CB_ERR;
-        return s->Find(wParam, reinterpret_cast<LPCWSTR>(lParam), msg == CB_FINDSTRINGEXACT);
     case CB_SELECTSTRING: {
         int i = s->Find(wParam, reinterpret_cast<LPCWSTR>(lParam), false);
         if (i < 0) return CB_ERR;
@@ -490,6 +478,12 @@ LRESULT ComboProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+// A list box's item, or null for another window or an index out of range.
+Item* ListItem(HWND list, int index) {
+    auto* l = ListOf(list);
+    return l && l->Valid(static_cast<WPARAM>(index)) ? &l->items[static_cast<size_t>(index)] : nullptr;
+}
+
 bool Usable(HWND w) { return IsWindow(w) && IsWindowVisible(w) && IsWindowEnabled(w); }
 
 // The middle of the item's row, at x within the row (the list has no scrolling here: row = index - top).
@@ -536,27 +530,25 @@ bool KelvoListRedraws(HWND control) {
 }
 
 int KelvoListGetCheck(HWND list, int index) {
-    auto* l = ListOf(list);
-    return l && l->Valid(static_cast<WPARAM>(index)) ? l->items[static_cast<size_t>(index)].check : 0;
+    const Item* item = ListItem(list, index);
+    return item ? item->check : 0;
 }
 
 bool KelvoListSetCheck(HWND list, int index, int check) {
-    auto* l = ListOf(list);
-    if (!l || !l->Valid(static_cast<WPARAM>(index))) return false;
-    l->items[static_cast<size_t>(index)].check = check;
-    return true;
+    Item* item = ListItem(list, index);
+    if (item) item->check = check;
+    return item != nullptr;
 }
 
 bool KelvoListIsEnabled(HWND list, int index) {
-    auto* l = ListOf(list);
-    return l && l->Valid(static_cast<WPARAM>(index)) && l->items[static_cast<size_t>(index)].enabled;
+    const Item* item = ListItem(list, index);
+    return item && item->enabled;
 }
 
 bool KelvoListEnable(HWND list, int index, bool enabled) {
-    auto* l = ListOf(list);
-    if (!l || !l->Valid(static_cast<WPARAM>(index))) return false;
-    l->items[static_cast<size_t>(index)].enabled = enabled;
-    return true;
+    Item* item = ListItem(list, index);
+    if (item) item->enabled = enabled;
+    return item != nullptr;
 }
 
 bool KelvoUserSelectItem(HWND control, int index) {

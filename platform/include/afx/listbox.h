@@ -22,32 +22,26 @@
 #define ON_CBN_SETFOCUS(id, fn) ON_CONTROL(CBN_SETFOCUS, id, fn)
 #define ON_CBN_KILLFOCUS(id, fn) ON_CONTROL(CBN_KILLFOCUS, id, fn)
 
-class KELVO_PLATFORM_API CListBox : public CWnd {
+// The message numbers of one kind of list control, for what list and combo boxes share.
+struct KelvoItemMessages {
+    UINT getCount, getCurSel, setCurSel, getItemData, setItemData, getText, getTextLen, getItemHeight, setItemHeight,
+        addString, deleteString, insertString, resetContent, findString, findStringExact, selectString;
+};
+
+// What CListBox and CComboBox share: items with texts and data, the selection and the searches.
+class KELVO_PLATFORM_API KelvoItemListWnd : public CWnd {
 public:
     int GetCount() const;
     int GetCurSel() const;
-    // LB_ERR when the index is out of range, and for -1 (which removes the selection).
+    // LB_ERR / CB_ERR when the index is out of range, and for -1 (which removes the selection).
+    // A combo box sends no notification.
     int SetCurSel(int select);
-    int GetSel(int index) const;
-    int SetSel(int index, BOOL select = TRUE);
-    int GetSelCount() const;
-    int GetTopIndex() const;
-    int SetTopIndex(int index);
-    int GetCaretIndex() const;
-    int SetCaretIndex(int index, BOOL scroll = TRUE);
     DWORD_PTR GetItemData(int index) const;
     void* GetItemDataPtr(int index) const;
     int SetItemData(int index, DWORD_PTR data);
     int SetItemDataPtr(int index, void* data);
-    // Copies the text with its terminator; the buffer must hold GetTextLen(index) + 1 characters.
-    int GetText(int index, LPTSTR buffer) const;
-    void GetText(int index, CString& text) const;
-    int GetTextLen(int index) const;
     int GetItemHeight(int index) const;
     int SetItemHeight(int index, UINT height);
-    int GetItemRect(int index, LPRECT rect) const;
-    // The item under a point of the client area; outside is TRUE below the last item.
-    UINT ItemFromPoint(CPoint point, BOOL& outside) const;
 
     int AddString(LPCTSTR text);
     int DeleteString(UINT index);
@@ -57,6 +51,35 @@ public:
     int FindString(int startAfter, LPCTSTR text) const;
     int FindStringExact(int startAfter, LPCTSTR text) const;
     int SelectString(int startAfter, LPCTSTR text);
+
+protected:
+    explicit KelvoItemListWnd(const KelvoItemMessages& messages) : m_messages(messages) {}
+    int Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+    // Copies the text with its terminator; the buffer must hold ItemTextLen(index) + 1 characters.
+    int ItemText(int index, LPTSTR buffer) const;
+    void ItemText(int index, CString& text) const;
+    int ItemTextLen(int index) const;
+
+private:
+    const KelvoItemMessages& m_messages;
+};
+
+class KELVO_PLATFORM_API CListBox : public KelvoItemListWnd {
+public:
+    CListBox();
+    int GetSel(int index) const;
+    int SetSel(int index, BOOL select = TRUE);
+    int GetSelCount() const;
+    int GetTopIndex() const;
+    int SetTopIndex(int index);
+    int GetCaretIndex() const;
+    int SetCaretIndex(int index, BOOL scroll = TRUE);
+    int GetText(int index, LPTSTR buffer) const { return ItemText(index, buffer); }
+    void GetText(int index, CString& text) const { ItemText(index, text); }
+    int GetTextLen(int index) const { return ItemTextLen(index); }
+    int GetItemRect(int index, LPRECT rect) const;
+    // The item under a point of the client area; outside is TRUE below the last item.
+    UINT ItemFromPoint(CPoint point, BOOL& outside) const;
 };
 
 // A list box whose items carry a check box. The control must be owner-drawn with strings; the check
@@ -82,33 +105,15 @@ private:
     UINT m_nStyle = BS_CHECKBOX;
 };
 
-class KELVO_PLATFORM_API CComboBox : public CWnd {
+class KELVO_PLATFORM_API CComboBox : public KelvoItemListWnd {
 public:
-    int GetCount() const;
-    int GetCurSel() const;
-    // CB_ERR for -1 (which removes the selection) and for an index out of range. No notification.
-    int SetCurSel(int select);
-    DWORD_PTR GetItemData(int index) const;
-    void* GetItemDataPtr(int index) const;
-    int SetItemData(int index, DWORD_PTR data);
-    int SetItemDataPtr(int index, void* data);
-    int GetLBText(int index, LPTSTR buffer) const;
-    void GetLBText(int index, CString& text) const;
-    int GetLBTextLen(int index) const;
-    int GetItemHeight(int index) const;
-    int SetItemHeight(int index, UINT height);
+    CComboBox();
+    int GetLBText(int index, LPTSTR buffer) const { return ItemText(index, buffer); }
+    void GetLBText(int index, CString& text) const { ItemText(index, text); }
+    int GetLBTextLen(int index) const { return ItemTextLen(index); }
     void ShowDropDown(BOOL show = TRUE);
     BOOL GetDroppedState() const;
     BOOL LimitText(int maxChars);
     DWORD GetEditSel() const;
     BOOL SetEditSel(int start, int end);
-
-    int AddString(LPCTSTR text);
-    int DeleteString(UINT index);
-    int InsertString(int index, LPCTSTR text);
-    void ResetContent();
-    // Searches start after startAfter (-1: from the first item) and wrap around; case is ignored.
-    int FindString(int startAfter, LPCTSTR text) const;
-    int FindStringExact(int startAfter, LPCTSTR text) const;
-    int SelectString(int startAfter, LPCTSTR text);
 };

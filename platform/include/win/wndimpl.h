@@ -39,6 +39,12 @@ struct HWND__ {
 
     template <class T>
     T* State() { return static_cast<T*>(state.get()); }
+    // A built-in control's state, made fresh at its WM_CREATE; null before that.
+    template <class T>
+    T* ControlState(UINT msg) {
+        if (msg == WM_CREATE) state = std::make_shared<T>();
+        return State<T>();
+    }
 };
 
 // The built-in window classes ("Button", "Edit", ...); a class procedure keeps its state in HWND__::state.
