@@ -1,4 +1,5 @@
-// Window positions and screen coordinates, scaled copies of bitmaps, code-page conversion, themes.
+// Window positions and screen coordinates, scaled copies of bitmaps, code-page conversion, themes,
+// stock brushes.
 #include <afxwin.h>
 #include <uxtheme.h>
 
@@ -130,6 +131,13 @@ int WideCharToMultiByte(UINT, DWORD, LPCWSTR text, int length, LPSTR out, int si
     }
     std::copy(bytes.begin(), bytes.end(), out);
     return static_cast<int>(bytes.size());
+}
+
+HGDIOBJ GetStockObject(int object) {
+    // The hollow brush paints nothing and has no colour: a handle of its own that no brush or
+    // bitmap table knows, so DeleteObject leaves it alone.
+    static char hollow;
+    return object == NULL_BRUSH ? static_cast<HGDIOBJ>(&hollow) : nullptr;
 }
 
 HRESULT SetWindowTheme(HWND wnd, LPCWSTR subAppName, LPCWSTR subIdList) {
