@@ -10,6 +10,8 @@
 
 #include <afxwin.h>
 
+#include <algorithm>
+
 #include "session/transcript.h"
 #include "win/usercontrols.h"
 #include "win/wndimpl.h"
@@ -18,31 +20,12 @@ namespace camhost {
 
 namespace {
 
-HWND Control(HWND dialog, const UserAction& a) {
-    auto id = ParseId(a.args.at(0));
-    return id ? GetDlgItem(dialog, *id) : nullptr;
-}
-
-std::string CheckArgs(const std::vector<std::string>& args, size_t count, const char* usage) {
-    if (args.size() != count) return std::string("expects ") + usage;
-    if (!ParseId(args[0])) return "not a control or command id: " + args[0];
-    return {};
-}
-
 // A row number, or the row whose text is exactly the argument; -2 when there is none.
 int Row(HWND list, const std::string& arg) {
     if (auto n = ParseNumber(arg)) return static_cast<int>(*n);
-    const std::u16string want = KelvoUtf8ToUtf16(arg);
-    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        WCHAR buffer[1024] = {};
-        LVITEMW item{};
-        item.pszText = buffer;
-        item.cchTextMax = 1024;
-        SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-        if (want == buffer) return i;
-    }
-    return -2;
+    const std::vector<std::u16string> texts = KelvoListViewTexts(list);
+    auto it = std::find(texts.begin(), texts.end(), KelvoUtf8ToUtf16(arg));
+    return it == texts.end() ? -2 : static_cast<int>(it - texts.begin());
 }
 
 void NoteTip(const std::optional<std::u16string>& tip) {
@@ -55,40 +38,40 @@ struct ControlVerbs {
             Session::RegisterUiVerb(
                 right ? "right-click-row" : "click-row",
                 [right](const UserAction& a, HWND d) {
-                    HWND list = Control(d, a);
+                    HWND list = ActionControl(d, a);
                     return list && KelvoUserClickListRow(list, Row(list, a.args.at(1)), right);
                 },
-                [](const std::vector<std::string>& args) { return CheckArgs(args, 2, "<list id> <row or \"text\">"); });
+                [](const std::vector<std::string>& args) { return CheckIdArgs(args, 2, "<list id> <row or \"text\">"); });
         }
         Session::RegisterUiVerb(
             "edit-label",
             [](const UserAction& a, HWND d) {
-                HWND list = Control(d, a);
+                HWND list = ActionControl(d, a);
                 return list && KelvoUserEditLabel(list, Row(list, a.args.at(1)), KelvoUtf8ToUtf16(a.args.at(2)), true);
             },
-            [](const std::vector<std::string>& args) { return CheckArgs(args, 3, "edit-label <list id> <row> <text>"); });
+            [](const std::vector<std::string>& args) { return CheckIdArgs(args, 3, "edit-label <list id> <row> <text>"); });
         Session::RegisterUiVerb(
             "cancel-label",
             [](const UserAction& a, HWND d) {
-                HWND list = Control(d, a);
+                HWND list = ActionControl(d, a);
                 return list && KelvoUserEditLabel(list, Row(list, a.args.at(1)), u"", false);
             },
-            [](const std::vector<std::string>& args) { return CheckArgs(args, 2, "cancel-label <list id> <row>"); });
+            [](const std::vector<std::string>& args) { return CheckIdArgs(args, 2, "cancel-label <list id> <row>"); });
         Session::RegisterUiVerb(
             "toolbar",
             [](const UserAction& a, HWND d) {
                 return KelvoUserClickToolbarButton(KelvoFindToolbar(d), *ParseId(a.args.at(0)));
             },
-            [](const std::vector<std::string>& args) { return CheckArgs(args, 1, "toolbar <command id>"); });
+            [](const std::vector<std::string>& args) { return CheckIdArgs(args, 1, "toolbar <command id>"); });
         Session::RegisterUiVerb(
             "hover",
             [](const UserAction& a, HWND d) {
-                HWND c = Control(d, a);
+                HWND c = ActionControl(d, a);
                 if (!c) return false;
                 NoteTip(KelvoUserHover(c));
                 return true;
             },
-            [](const std::vector<std::string>& args) { return CheckArgs(args, 1, "hover <control id>"); });
+            [](const std::vector<std::string>& args) { return CheckIdArgs(args, 1, "hover <control id>"); });
         Session::RegisterUiVerb(
             "hover-toolbar",
             [](const UserAction& a, HWND d) {
@@ -97,7 +80,7 @@ struct ControlVerbs {
                 NoteTip(KelvoUserHoverToolbarButton(bar, *ParseId(a.args.at(0))));
                 return true;
             },
-            [](const std::vector<std::string>& args) { return CheckArgs(args, 1, "hover-toolbar <command id>"); });
+            [](const std::vector<std::string>& args) { return CheckIdArgs(args, 1, "hover-toolbar <command id>"); });
     }
 };
 
