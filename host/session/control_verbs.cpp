@@ -1,8 +1,9 @@
 // The simulated user's verbs for list views, toolbars and tooltips:
 //   click-row <id> <row or "text">          clicks a row of a list view (row -1: the empty space below)
 //   right-click-row <id> <row or "text">    the same with the right button (the context menu follows)
-//   edit-label <id> <row> <text>            edits a row's text and presses Enter
-//   cancel-label <id> <row>                 starts editing a row's text and presses Escape
+//   edit-label <id> <row> <text>            edits a row's text (or the open edit) and presses Enter
+//   cancel-label <id> <row>                 the same, pressing Escape
+//   right-click <id>                         right-clicks a control (its context menu, if any, follows)
 //   toolbar <command>                        clicks the button of the dialog's toolbar
 //   hover <id>                               rests the mouse on a control; the tooltip is noted
 //   hover-toolbar <command>                  rests the mouse on a toolbar button
@@ -43,20 +44,34 @@ struct ControlVerbs {
                 },
                 [](const std::vector<std::string>& args) { return CheckIdArgs(args, 2, "<list id> <row or \"text\">"); });
         }
+        // An edit of the row's text that is open already (the list's own command started it) is
+        // finished; otherwise the person starts one with a second click on the row.
+        for (bool commit : {true, false}) {
+            Session::RegisterUiVerb(
+                commit ? "edit-label" : "cancel-label",
+                [commit](const UserAction& a, HWND d) {
+                    HWND list = ActionControl(d, a);
+                    if (!list) return false;
+                    const std::u16string text = commit ? KelvoUtf8ToUtf16(a.args.at(2)) : std::u16string();
+                    if (KelvoListViewEditControl(list)) return KelvoUserFinishLabel(list, commit ? &text : nullptr);
+                    return KelvoUserEditLabel(list, Row(list, a.args.at(1)), text, commit);
+                },
+                [commit](const std::vector<std::string>& args) {
+                    return commit ? CheckIdArgs(args, 3, "edit-label <list id> <row> <text>")
+                                  : CheckIdArgs(args, 2, "cancel-label <list id> <row>");
+                });
+        }
         Session::RegisterUiVerb(
-            "edit-label",
+            "right-click",
             [](const UserAction& a, HWND d) {
-                HWND list = ActionControl(d, a);
-                return list && KelvoUserEditLabel(list, Row(list, a.args.at(1)), KelvoUtf8ToUtf16(a.args.at(2)), true);
+                HWND c = ActionControl(d, a);
+                if (!c || !IsWindowVisible(c) || !IsWindowEnabled(c)) return false;
+                POINT at{2, 2};
+                ClientToScreen(c, &at);
+                SendMessageW(c, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(c), MAKELPARAM(at.x, at.y));
+                return true;
             },
-            [](const std::vector<std::string>& args) { return CheckIdArgs(args, 3, "edit-label <list id> <row> <text>"); });
-        Session::RegisterUiVerb(
-            "cancel-label",
-            [](const UserAction& a, HWND d) {
-                HWND list = ActionControl(d, a);
-                return list && KelvoUserEditLabel(list, Row(list, a.args.at(1)), u"", false);
-            },
-            [](const std::vector<std::string>& args) { return CheckIdArgs(args, 2, "cancel-label <list id> <row>"); });
+            [](const std::vector<std::string>& args) { return CheckIdArgs(args, 1, "right-click <control id>"); });
         Session::RegisterUiVerb(
             "toolbar",
             [](const UserAction& a, HWND d) {

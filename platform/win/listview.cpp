@@ -524,9 +524,6 @@ LRESULT CALLBACK ListViewProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
         if (wParam == VK_F2 && (w->style & LVS_EDITLABELS) && Valid(*s, s->focused)) BeginLabelEdit(w, s->focused);
         return 0;
-    case WM_CONTEXTMENU:
-        // Not handled by the list itself: its parent is asked, as DefWindowProc does for a child.
-        return SendMessageW(GetParent(w), WM_CONTEXTMENU, wParam, lParam);
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_DESTROY:
