@@ -69,6 +69,7 @@ KELVO_PLATFORM_API std::vector<KelvoMenuEntry> KelvoMenuEntries(HMENU menu);
 // choice). The host's session sets it; without one every popup menu closes without a choice.
 typedef std::function<UINT(HMENU menu, HWND owner)> KelvoMenuChooser;
 KELVO_PLATFORM_API void KelvoSetMenuChooser(KelvoMenuChooser chooser);
+KELVO_PLATFORM_API KelvoMenuChooser KelvoGetMenuChooser();
 
 // ---- themes ----
 
