@@ -6,6 +6,8 @@
 #include "bcg/bcgdialog.h"
 #include "cam_types.h"
 
+#include <type_traits>
+
 // Exports of the modules that the host calls.
 #define CHOOK_EXPORT extern "C" __declspec(dllexport)
 typedef int (*HostCommandFn)(void* param);
@@ -122,6 +124,15 @@ KELVO_EXPORT void message_box_ok(LPCTSTR text, LPCTSTR title);
 KELVO_EXPORT bool message_box_yes_no(LPCTSTR text, LPCTSTR title);
 // IDYES, IDNO or IDCANCEL.
 KELVO_EXPORT int message_box_yes_no_cancel(LPCTSTR text, LPCTSTR title);
+// The forms with a parent window (null: none). The yes/no/cancel form answers 1 for Yes, 0 for No
+// and -1 for Cancel; defaultButton (1-3) is the button Enter would press.
+KELVO_EXPORT int message_box_parent(LPCTSTR text, LPCTSTR title, CWnd* parent);
+// Only for a window or null, so that message_box(text, title, MB_OK) keeps meaning the type form.
+template <class W, class = std::enable_if_t<std::is_same_v<W, std::nullptr_t> || std::is_convertible_v<W, CWnd*>>>
+inline int message_box(LPCTSTR text, LPCTSTR title, W parent) {
+    return message_box_parent(text, title, parent);
+}
+KELVO_EXPORT short message_box_yes_no_cancel(LPCTSTR text, LPCTSTR title, int defaultButton, CWnd* parent);
 KELVO_EXPORT void DisplayPrompt(LPCTSTR text, int line);
 KELVO_EXPORT void clearprompt();
 

@@ -130,6 +130,17 @@ std::string AnswerName(int id) {
 
 }  // namespace
 
+HWND ActionControl(HWND dialog, const UserAction& action) {
+    auto id = action.args.empty() ? std::nullopt : ParseId(action.args[0]);
+    return id ? GetDlgItem(dialog, *id) : nullptr;
+}
+
+std::string CheckIdArgs(const std::vector<std::string>& args, size_t count, const char* usage) {
+    if (args.size() != count) return std::string("expects ") + usage;
+    if (!ParseId(args[0])) return "not a control or command id: " + args[0];
+    return {};
+}
+
 std::string UserAction::Text() const {
     std::string s = verb;
     for (const auto& a : args) {

@@ -90,6 +90,11 @@ private:
     std::string m_baseFolder;
 };
 
+// For verbs: the dialog's control named by the action's first argument (null when there is none),
+// and the check that there are count arguments of which the first is an id.
+KELVO_EXPORT HWND ActionControl(HWND dialog, const UserAction& action);
+KELVO_EXPORT std::string CheckIdArgs(const std::vector<std::string>& args, size_t count, const char* usage);
+
 // Parses an id argument: a number (decimal or 0x hex) or IDOK/IDCANCEL/IDYES/IDNO.
 KELVO_EXPORT std::optional<int> ParseId(const std::string& text);
 KELVO_EXPORT std::optional<long> ParseNumber(const std::string& text);

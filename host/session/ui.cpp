@@ -132,6 +132,13 @@ int message_box(LPCTSTR text, LPCTSTR title, UINT type) { return ::MessageBoxW(G
 void message_box_ok(LPCTSTR text, LPCTSTR title) { message_box(text, title, MB_OK); }
 bool message_box_yes_no(LPCTSTR text, LPCTSTR title) { return message_box(text, title, MB_YESNO) == IDYES; }
 int message_box_yes_no_cancel(LPCTSTR text, LPCTSTR title) { return message_box(text, title, MB_YESNOCANCEL); }
+int message_box_parent(LPCTSTR text, LPCTSTR title, CWnd* parent) {
+    return ::MessageBoxW(parent ? parent->m_hWnd : GetActiveWindow(), text, title, MB_OK);
+}
+short message_box_yes_no_cancel(LPCTSTR text, LPCTSTR title, int, CWnd* parent) {
+    const int answer = ::MessageBoxW(parent ? parent->m_hWnd : GetActiveWindow(), text, title, MB_YESNOCANCEL);
+    return static_cast<short>(answer == IDYES ? 1 : answer == IDNO ? 0 : -1);
+}
 
 void DisplayPrompt(LPCTSTR text, int) { Transcript("prompt", camhost::Quote(std::u16string(text ? text : u""))); }
 void clearprompt() { Transcript("prompt", "(cleared)"); }

@@ -11,14 +11,20 @@ CEdit* EditWrapper(HWND edit) {
     return wrapper;
 }
 
+// An item record that asks for (or sets) the fields of mask of one item.
+LVITEM ItemFields(UINT mask, int item) {
+    LVITEM lvi{};
+    lvi.mask = mask;
+    lvi.iItem = item;
+    return lvi;
+}
+
 }  // namespace
 
 int CListCtrl::GetItemCount() const { return static_cast<int>(::SendMessageW(m_hWnd, LVM_GETITEMCOUNT, 0, 0)); }
 
 int CListCtrl::InsertItem(int item, LPCTSTR text) {
-    LVITEM lvi{};
-    lvi.mask = LVIF_TEXT;
-    lvi.iItem = item;
+    LVITEM lvi = ItemFields(LVIF_TEXT, item);
     lvi.pszText = const_cast<LPWSTR>(text);
     return InsertItem(&lvi);
 }
@@ -86,17 +92,13 @@ UINT CListCtrl::GetItemState(int item, UINT mask) const {
 }
 
 DWORD_PTR CListCtrl::GetItemData(int item) const {
-    LVITEM lvi{};
-    lvi.mask = LVIF_PARAM;
-    lvi.iItem = item;
+    LVITEM lvi = ItemFields(LVIF_PARAM, item);
     GetItem(&lvi);
     return static_cast<DWORD_PTR>(lvi.lParam);
 }
 
 BOOL CListCtrl::SetItemData(int item, DWORD_PTR data) {
-    LVITEM lvi{};
-    lvi.mask = LVIF_PARAM;
-    lvi.iItem = item;
+    LVITEM lvi = ItemFields(LVIF_PARAM, item);
     lvi.lParam = static_cast<LPARAM>(data);
     return SetItem(&lvi);
 }

@@ -43,19 +43,8 @@ struct ListState {
     std::u16string editBuffer;  // the edited text while the parent is told of it
 };
 
-bool IsListClass(const std::u16string& name) {
-    static const std::u16string kName = u"syslistview32";
-    if (name.size() != kName.size()) return false;
-    for (size_t i = 0; i < name.size(); ++i) {
-        char16_t c = name[i];
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-        if (c != kName[i]) return false;
-    }
-    return true;
-}
-
 ListState* StateOf(HWND w) {
-    if (!IsWindow(w) || !w->state || !IsListClass(w->className)) return nullptr;
+    if (!KelvoIsClass(w, WC_LISTVIEWW) || !w->state) return nullptr;
     return w->State<ListState>();
 }
 
@@ -535,9 +524,6 @@ LRESULT CALLBACK ListViewProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
         if (wParam == VK_F2 && (w->style & LVS_EDITLABELS) && Valid(*s, s->focused)) BeginLabelEdit(w, s->focused);
         return 0;
-    case WM_CONTEXTMENU:
-        // Not handled by the list itself: its parent is asked, as DefWindowProc does for a child.
-        return SendMessageW(GetParent(w), WM_CONTEXTMENU, wParam, lParam);
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_DESTROY:
@@ -628,6 +614,13 @@ bool KelvoUserFinishLabel(HWND list, const std::u16string* text) {
         SendMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 0);
     }
     return true;
+}
+
+std::vector<std::u16string> KelvoListViewTexts(HWND list) {
+    std::vector<std::u16string> texts;
+    if (ListState* s = StateOf(list))
+        for (const Item& item : s->items) texts.push_back(item.texts[0]);
+    return texts;
 }
 
 std::vector<HWND> KelvoFindListViews(HWND window) {

@@ -91,6 +91,7 @@ std::vector<KelvoMenuEntry> KelvoMenuEntries(HMENU menu) {
 }
 
 void KelvoSetMenuChooser(KelvoMenuChooser chooser) { Chooser() = std::move(chooser); }
+KelvoMenuChooser KelvoGetMenuChooser() { return Chooser(); }
 
 extern "C" {
 

@@ -24,19 +24,8 @@ struct ToolbarState {
     SIZE bitmapSize{16, 15};
 };
 
-bool IsToolbarClass(const std::u16string& name) {
-    static const std::u16string kName = u"toolbarwindow32";
-    if (name.size() != kName.size()) return false;
-    for (size_t i = 0; i < name.size(); ++i) {
-        char16_t c = name[i];
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-        if (c != kName[i]) return false;
-    }
-    return true;
-}
-
 ToolbarState* StateOf(HWND w) {
-    if (!IsWindow(w) || !w->state || !IsToolbarClass(w->className)) return nullptr;
+    if (!KelvoIsClass(w, TOOLBARCLASSNAMEW) || !w->state) return nullptr;
     return w->State<ToolbarState>();
 }
 

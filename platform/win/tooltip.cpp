@@ -14,17 +14,10 @@ HWND TopLevelOf(HWND w) {
     return w;
 }
 
-bool IsTipClass(HWND w) {
-    std::u16string name = w->className;
-    for (auto& c : name)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    return name == TOOLTIPS_CLASSW;
-}
-
 // The tooltip window of top with that control id (0: the window's own, else a toolbar's).
 HWND FindTip(HWND top, int id) {
     for (HWND w : KelvoTopLevelWindows())
-        if (IsWindow(w) && w->parent == top && IsTipClass(w) && w->id == id) return w;
+        if (IsWindow(w) && w->parent == top && KelvoIsClass(w, TOOLTIPS_CLASSW) && w->id == id) return w;
     return nullptr;
 }
 

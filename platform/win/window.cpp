@@ -82,6 +82,10 @@ LRESULT DefWindowProcW(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
         DestroyWindow(wnd);
         return 0;
+    case WM_CONTEXTMENU:
+        // A child that does not handle it asks its parent.
+        if ((wnd->style & WS_CHILD) && Live(wnd->parent)) return SendMessageW(wnd->parent, msg, wParam, lParam);
+        return 0;
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG:
     case WM_CTLCOLOREDIT:

@@ -1,4 +1,5 @@
-// Window positions and screen coordinates, scaled copies of bitmaps, code-page conversion, themes.
+// Window positions and screen coordinates, class names, scaled copies of bitmaps, code-page
+// conversion, themes, stock brushes.
 #include <afxwin.h>
 #include <uxtheme.h>
 
@@ -50,6 +51,14 @@ void Sample(const BYTE* src, int w, int h, double x, double y, BYTE* out) {
 }
 
 }  // namespace
+
+bool KelvoIsClass(HWND wnd, const std::u16string& name) {
+    if (!IsWindow(wnd) || wnd->className.size() != name.size()) return false;
+    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; };
+    for (size_t i = 0; i < name.size(); ++i)
+        if (lower(wnd->className[i]) != lower(name[i])) return false;
+    return true;
+}
 
 KelvoWindowTheme KelvoGetWindowTheme(HWND wnd) {
     auto it = Themes().find(wnd);
@@ -130,6 +139,13 @@ int WideCharToMultiByte(UINT, DWORD, LPCWSTR text, int length, LPSTR out, int si
     }
     std::copy(bytes.begin(), bytes.end(), out);
     return static_cast<int>(bytes.size());
+}
+
+HGDIOBJ GetStockObject(int object) {
+    // The hollow brush paints nothing and has no colour: a handle of its own that no brush or
+    // bitmap table knows, so DeleteObject leaves it alone.
+    static char hollow;
+    return object == NULL_BRUSH ? static_cast<HGDIOBJ>(&hollow) : nullptr;
 }
 
 HRESULT SetWindowTheme(HWND wnd, LPCWSTR subAppName, LPCWSTR subIdList) {

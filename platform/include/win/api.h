@@ -76,6 +76,10 @@ WINAPI BOOL GetWindowRect(HWND wnd, LPRECT rect);
 WINAPI HBRUSH CreateSolidBrush(COLORREF color);
 WINAPI BOOL DeleteObject(HGDIOBJ object);
 WINAPI int GetObjectW(HGDIOBJ object, int size, LPVOID buffer);
+// The system's own objects; of them only the hollow brush exists here (null for the others).
+#define NULL_BRUSH 5
+#define HOLLOW_BRUSH NULL_BRUSH
+WINAPI HGDIOBJ GetStockObject(int object);
 
 // Message boxes go to the simulated user.
 WINAPI int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);

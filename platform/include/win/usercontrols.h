@@ -24,6 +24,8 @@ KELVO_PLATFORM_API bool KelvoUserEditLabel(HWND list, int row, const std::u16str
 KELVO_PLATFORM_API HWND KelvoListViewEditControl(HWND list);
 // Types into the open label edit and presses Enter, or presses Escape when text is null.
 KELVO_PLATFORM_API bool KelvoUserFinishLabel(HWND list, const std::u16string* text);
+// The rows' texts of a list view (first column).
+KELVO_PLATFORM_API std::vector<std::u16string> KelvoListViewTexts(HWND list);
 // The list views among the window's descendants, in creation order.
 KELVO_PLATFORM_API std::vector<HWND> KelvoFindListViews(HWND window);
 
@@ -67,6 +69,7 @@ KELVO_PLATFORM_API std::vector<KelvoMenuEntry> KelvoMenuEntries(HMENU menu);
 // choice). The host's session sets it; without one every popup menu closes without a choice.
 typedef std::function<UINT(HMENU menu, HWND owner)> KelvoMenuChooser;
 KELVO_PLATFORM_API void KelvoSetMenuChooser(KelvoMenuChooser chooser);
+KELVO_PLATFORM_API KelvoMenuChooser KelvoGetMenuChooser();
 
 // ---- themes ----
 

@@ -50,6 +50,8 @@ struct HWND__ {
 // The built-in window classes ("Button", "Edit", ...); a class procedure keeps its state in HWND__::state.
 KELVO_PLATFORM_API void KelvoRegisterClass(const std::u16string& name, WNDPROC proc);
 KELVO_PLATFORM_API WNDPROC KelvoClassProc(const std::u16string& name);
+// Whether the window is alive and of the class; class names compare without regard to letter case.
+KELVO_PLATFORM_API bool KelvoIsClass(HWND wnd, const std::u16string& name);
 
 // Creates a window of a registered class (unknown classes get a plain window procedure).
 KELVO_PLATFORM_API HWND KelvoCreateWindow(const std::u16string& className, const std::u16string& text, DWORD style,
