@@ -91,3 +91,10 @@ void SetButtonPng(CDialog* dialog, UINT pngId, UINT buttonId) {
     HBITMAP bitmap = static_cast<HBITMAP>(image.Detach());
     if (button) button->SendMessage(BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
 }
+
+void ReleaseButtonPngs(CDialog* dialog, std::initializer_list<UINT> buttonIds) {
+    for (UINT id : buttonIds)
+        if (CWnd* button = dialog->GetDlgItem(static_cast<int>(id)))
+            if (HGDIOBJ shown = reinterpret_cast<HGDIOBJ>(button->SendMessage(BM_SETIMAGE, IMAGE_BITMAP, 0)))
+                ::DeleteObject(shown);
+}

@@ -5,6 +5,7 @@
 #include <afxwin.h>
 
 #include <functional>
+#include <initializer_list>
 
 #include "cam_ui.h"
 
@@ -60,6 +61,9 @@ bool FocusIsOnOk(CDialog& dialog);
 
 // Puts a PNG image of the resource library on a dialog button; a missing image leaves it blank.
 void SetButtonPng(CDialog* dialog, UINT pngId, UINT buttonId);
+// Takes the images back from the buttons and deletes them: a button does not own its image, so a
+// dialog that put them there frees them when it goes.
+void ReleaseButtonPngs(CDialog* dialog, std::initializer_list<UINT> buttonIds);
 
 // Declares the module's exports that the shell defines: DllMain and m_version.
 #define KELVO_ADDIN_SHELL(resourceLibrary)                                                       \

@@ -87,7 +87,11 @@ void ModelessDialog::OnOK() {
 
 void ModelessDialog::OnCancel() { PostDialogResult(IDCANCEL); }
 
-void ModelessDialog::OnDestroy() { UIDialog::OnDestroy(); }
+void ModelessDialog::OnDestroy() {
+    ReleaseButtonPngs(this, {IDC_HIDE_ALL, IDC_SHOW_ALL, IDC_WRITE_REPORT, IDC_BROWSE_CSS, IDC_BROWSE_JS,
+                             IDC_LOAD_SETTINGS, IDC_SAVE_SETTINGS});
+    UIDialog::OnDestroy();
+}
 
 HBRUSH ModelessDialog::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
     HBRUSH brush = UIDialog::OnCtlColor(dc, wnd, ctlColor);

@@ -1,6 +1,7 @@
 // The electrode report dialog as a user works it: levels and their visibility, reference points in
 // order with their coordinates, the number of decimals, colours and the screenshot box.
 #include "cam_levels.h"
+#include "win/bitmap.h"
 #include "sparvel_fixture.h"
 
 namespace {
@@ -29,6 +30,7 @@ TEST_F(DialogTest, EveryControlIsThereAndTheButtonsShowTheirImages) {
     std::vector<int> others = {18009, 18016, 18018, 18017, 18019, 18020, 18026, 18025, 18014, 18027,
                                18029, 18030, 18031, 18032, 1, 2};
     for (int id = 18100; id <= 18107; ++id) others.push_back(id);
+    const int bitmaps = KelvoLiveBitmapCount();
     std::vector<std::string> actions;
     for (int id : buttons) actions.push_back("peek " + std::to_string(id));
     for (int id : others) actions.push_back("peek " + std::to_string(id));
@@ -36,6 +38,7 @@ TEST_F(DialogTest, EveryControlIsThereAndTheButtonsShowTheirImages) {
     Run(actions);
     ASSERT_EQ(Peeks().size(), buttons.size() + others.size()) << kelvotest::TranscriptText();
     for (size_t i = 0; i < buttons.size(); ++i) EXPECT_TRUE(Peeks()[i].image) << "button " << buttons[i];
+    EXPECT_EQ(KelvoLiveBitmapCount(), bitmaps) << "the button images go with the dialog";
     // The view combo ends with the active graphics view; the precision field shows 4.
     EXPECT_EQ(Peeks()[buttons.size() + 11].items.back(), "Active graphics view");
     EXPECT_EQ(Peeks()[buttons.size() + 7].text, "4");
