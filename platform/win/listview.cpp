@@ -358,12 +358,8 @@ BOOL DeleteAllItems(HWND w) {
 }
 
 LRESULT CALLBACK ListViewProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_CREATE) {
-        w->state = std::make_shared<ListState>();
-        return 0;
-    }
-    ListState* s = StateOf(w);
-    if (!s) return DefWindowProcW(w, msg, wParam, lParam);
+    ListState* s = w->ControlState<ListState>(msg);
+    if (!s || msg == WM_CREATE) return s ? 0 : DefWindowProcW(w, msg, wParam, lParam);
     auto* lvi = reinterpret_cast<LVITEMW*>(lParam);
     int i = static_cast<int>(static_cast<intptr_t>(wParam));
     switch (msg) {

@@ -58,12 +58,8 @@ LRESULT SetBit(ToolbarState& s, WPARAM command, BYTE bit, bool on) {
 }
 
 LRESULT CALLBACK ToolbarProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_CREATE) {
-        w->state = std::make_shared<ToolbarState>();
-        return 0;
-    }
-    ToolbarState* s = StateOf(w);
-    if (!s) return DefWindowProcW(w, msg, wParam, lParam);
+    ToolbarState* s = w->ControlState<ToolbarState>(msg);
+    if (!s || msg == WM_CREATE) return s ? 0 : DefWindowProcW(w, msg, wParam, lParam);
     switch (msg) {
     case TB_BUTTONSTRUCTSIZE:
         return 0;
