@@ -25,6 +25,12 @@ CString WindowText(HWND wnd) {
     return text;
 }
 
+// As MFC writes a field: only a text that differs is set, so a field that already shows the value
+// sends its parent no change notification.
+void SetTextIfChanged(HWND wnd, LPCWSTR text) {
+    if (WindowText(wnd) != text) ::SetWindowTextW(wnd, text);
+}
+
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Whole-text number parsing as MFC's simple scanner does: blanks around, nothing else after.
@@ -70,7 +76,7 @@ void ExchangeInteger(CDataExchange* dx, int id, T& value, long long lo, long lon
             text.Format(u"%llu", static_cast<unsigned long long>(value));
         else
             text.Format(u"%lld", static_cast<long long>(value));
-        ::SetWindowTextW(c, text);
+        SetTextIfChanged(c, text);
     }
 }
 
@@ -88,7 +94,7 @@ void ExchangeReal(CDataExchange* dx, int id, T& value, int digits) {
     } else {
         CString text;
         text.Format(u"%.*g", digits, static_cast<double>(value));
-        ::SetWindowTextW(c, text);
+        SetTextIfChanged(c, text);
     }
 }
 
@@ -156,7 +162,7 @@ void DDX_Text(CDataExchange* dx, int id, CString& value) {
     if (dx->m_bSaveAndValidate)
         value = WindowText(c);
     else
-        ::SetWindowTextW(c, value);
+        SetTextIfChanged(c, value);
 }
 
 void DDX_Text(CDataExchange* dx, int id, int& value) { ExchangeInteger(dx, id, value, INT_MIN, INT_MAX, false); }

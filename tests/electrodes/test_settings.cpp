@@ -130,6 +130,25 @@ TEST_F(SettingsTest, LoadedDocumentSetsWhatItHoldsAndLeavesTheRest) {
     }
 }
 
+TEST_F(SettingsTest, LoadedDecimalsRefreshThePointsOnlyWhenTheyChange) {
+    struct Case {
+        const char* precision;
+        int selection;  // of the point list afterwards; the user had chosen the second point
+        const char* z;
+    };
+    const Case cases[] = {{"4", 1, "1.0000"}, {"3", 0, "3.000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.precision);
+        OpenPart(PartText({{20, "E", true}}, {{21, 20, 1, 2, 3}, {22, 20, 1, 2, 1}}, kPlanes));
+        std::string file = Folder() + "/decimals.xml";
+        WriteText(file, Document(std::string("<r><precision value=\"") + c.precision + "\"/></r>"));
+        Run({"select 18016 1", "click 18033", "choose-file " + file, "peek 18016", "peek 18019", "click 2"});
+        ASSERT_EQ(Peeks().size(), 2u);
+        EXPECT_EQ(Peeks()[0].selection, c.selection);
+        EXPECT_EQ(Peeks()[1].text, c.z);
+    }
+}
+
 TEST_F(SettingsTest, CancelledFileDialogsChangeNothing) {
     OpenPart(SmallPart());
     Run({"type 18032 /kept.xml", "click 18033", "cancel", "click 18034", "cancel", "click 18015", "cancel",
