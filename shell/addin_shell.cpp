@@ -51,7 +51,8 @@ void ResourceHandleSwitch::RestoreResourceHandle() {
 }
 
 int RunModelessDialog(MCDialog& dialog, const ModelessRunSettings& settings) {
-    dialog.Create(settings.templateId, nullptr);
+    // Without a window nothing could ever post the close value: the run ends at once, as a cancel.
+    if (!dialog.Create(settings.templateId, nullptr)) return 2;
     dialog.ShowWindow(SW_SHOW);
     int result = 2;
     for (;;) {

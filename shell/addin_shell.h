@@ -49,7 +49,8 @@ struct ModelessRunSettings {
 };
 
 // Creates the dialog without a parent, shows it and waits in the host's event loop until it posts
-// its close value. Answers 1 (OK) or 2 (Cancel, or the host's event call ended the wait).
+// its close value. Answers 1 (OK) or 2 (Cancel, the host's event call ended the wait, or the dialog could
+// not be created).
 int RunModelessDialog(MCDialog& dialog, const ModelessRunSettings& settings);
 
 // Posts the close value to the thread's own queue (what OnOK and OnCancel do last).

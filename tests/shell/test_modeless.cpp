@@ -71,6 +71,15 @@ TEST_F(ModelessLoop, CasesOfTheLoop) {
     }
 }
 
+TEST_F(ModelessLoop, DialogThatCannotBeCreatedEndsTheRunAtOnce) {
+    // Even the loop that waits on after a failed event call: no window could ever post a close value.
+    camhost::ClearTranscript();
+    EXPECT_EQ(Run("RunWithoutTemplate"), 2);
+    EXPECT_TRUE(kelvotest::TranscriptHas("dialog: template 999 not found: no dialog")) << kelvotest::TranscriptText();
+    EXPECT_FALSE(kelvotest::TranscriptHas("no user action left")) << kelvotest::TranscriptText();
+    EXPECT_EQ(Count("TestOkSteps") + Count("TestCancelSteps") + Count("TestOtherEvents"), 0);
+}
+
 TEST_F(ModelessLoop, OkStepsSeeTheTypedTextAndEnterInAnEditDoesNot) {
     kelvotest::Queue({"type 1001 first", "key enter", "type 1001 second", "click 1"});
     EXPECT_EQ(Run("m_main"), 1);

@@ -23,7 +23,7 @@ Record g_record;
 
 class TestDialog : public MCDialog {
 public:
-    TestDialog() : MCDialog(100, nullptr, -1, false, 1, true) {}
+    explicit TestDialog(UINT templateId) : MCDialog(templateId, nullptr, -1, false, 1, true) {}
     CString m_first;
 
 protected:
@@ -52,12 +52,12 @@ protected:
     void PostNcDestroy() override { CWnd::PostNcDestroy(); }
 };
 
-int Run(bool waitOnFailure, long mask) {
+int Run(bool waitOnFailure, long mask, UINT templateId = 100) {
     ResourceHandleSwitch resources;
     g_record = Record();
-    TestDialog dialog;
+    TestDialog dialog(templateId);
     ModelessRunSettings settings;
-    settings.templateId = 100;
+    settings.templateId = templateId;
     settings.prompt = waitOnFailure ? u"" : nullptr;
     settings.eventMask = mask;
     settings.waitOnEventFailure = waitOnFailure;
@@ -72,6 +72,8 @@ int Run(bool waitOnFailure, long mask) {
 CHOOK_EXPORT int m_main(void*) { return Run(false, 0x200); }
 // As the electrode report runs it: mask 0x8200, a failed event call waits on.
 CHOOK_EXPORT int RunWaiting(void*) { return Run(true, 0x8200); }
+// The same with a template the resource library lacks.
+CHOOK_EXPORT int RunWithoutTemplate(void*) { return Run(true, 0x8200, 999); }
 
 CHOOK_EXPORT int SwitchAndThrow(void*) {
     ResourceHandleSwitch resources;
