@@ -327,14 +327,17 @@ HWND SetFocus(HWND wnd) {
     HWND old = WS().focus;
     if (wnd && !Live(wnd)) return nullptr;
     if (old == wnd) return old;
-    if (Live(old)) old->proc(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(wnd), 0);
-    if (wnd && !Live(wnd)) return Live(old) ? old : nullptr;
+    // As on Windows, the new window has the focus before the old one hears that it lost it: a
+    // WM_KILLFOCUS handler that moves the focus (a field refusing its value takes it back) makes the
+    // old window lose it once, not again and again.
     WS().focus = wnd;
     if (Live(wnd)) {
         HWND top = TopLevelOf(wnd);
         if (Live(top) && top != wnd) top->lastFocus = wnd;
-        wnd->proc(wnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(Live(old) ? old : nullptr), 0);
     }
+    if (Live(old)) old->proc(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(wnd), 0);
+    if (Live(wnd) && WS().focus == wnd)
+        wnd->proc(wnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(Live(old) ? old : nullptr), 0);
     return Live(old) ? old : nullptr;
 }
 
