@@ -327,9 +327,15 @@ HWND SetFocus(HWND wnd) {
     HWND old = WS().focus;
     if (wnd && !Live(wnd)) return nullptr;
     if (old == wnd) return old;
-    if (Live(old)) old->proc(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(wnd), 0);
-    if (wnd && !Live(wnd)) return Live(old) ? old : nullptr;
+    // As on Windows, the focus moves before the old window hears of it. A window that sends the
+    // focus back from its WM_KILLFOCUS (validation) then finds it there already, instead of
+    // starting the exchange again without end; the new window only hears of a focus it still has.
     WS().focus = wnd;
+    if (Live(old)) {
+        old->proc(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(wnd), 0);
+        if (WS().focus != wnd) return Live(old) ? old : nullptr;
+    }
+    if (wnd && !Live(wnd)) return Live(old) ? old : nullptr;
     if (Live(wnd)) {
         HWND top = TopLevelOf(wnd);
         if (Live(top) && top != wnd) top->lastFocus = wnd;
