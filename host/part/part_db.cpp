@@ -1,6 +1,7 @@
 // The part's entity list with its id index, levels, selection bits and the undo journal.
 #include "part/part_db.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -147,10 +148,15 @@ DB_LIST_ENT* Part::AddEntity(const ent& record, bool keepId, std::string* why) {
             return nullptr;
         }
     } else {
+        if (m_nextId <= 0) {
+            Fail(why, "no entity id is free");
+            return nullptr;
+        }
         e.id = m_nextId;
     }
     if (!Prepare(e, *rec, why)) return nullptr;
-    if (e.id >= m_nextId) m_nextId = e.id + 1;
+    // 0 once an entity holds the largest id: later ids would wrap around onto used ones.
+    if (m_nextId > 0 && e.id >= m_nextId) m_nextId = e.id < INT_MAX ? e.id + 1 : 0;
     rec->e = e;
     rec->node.eptr = &rec->e;
     Record* r = rec.get();

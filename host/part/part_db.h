@@ -48,7 +48,7 @@ public:
     // Replaces the entity's record (geometry, kind, colour, level, flags, attributes); id and
     // selection bits stay. Journaled like additions and deletions.
     bool ChangeEntity(DB_LIST_ENT* node, const ent& record, std::string* why = nullptr);
-    // The id the next new entity gets.
+    // The id the next new entity gets; 0 when an entity holds the largest id and no new one can be added.
     int NextId() const { return m_nextId; }
 
     // Selection bits over many entities (see set_clr_sel_bits_all); mask may be null.

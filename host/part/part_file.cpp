@@ -460,6 +460,27 @@ void LineColumn(const std::string& text, size_t byte, int& line, int& column) {
     column = static_cast<int>(offset - lineStart) + 1;
 }
 
+// Builds the document and keeps where and why parsing stopped, for syntax errors and for numbers
+// too large for a double alike (the latter is no parse_error, and has no position of its own).
+struct ParseErrorSax : nlohmann::detail::json_sax_dom_parser<Json> {
+    using json_sax_dom_parser::json_sax_dom_parser;
+    size_t errorByte = 0;
+    std::string error;
+    template <class Exception>
+    bool parse_error(size_t byte, const std::string&, const Exception& e) {
+        errorByte = byte;
+        error = e.what();
+        // "[json.exception.parse_error.101] parse error at line 1, column 5: syntax error ..."
+        const size_t at = error.find("parse error") != std::string::npos ? error.find(": ", error.find("parse error")) : std::string::npos;
+        if (at != std::string::npos) {
+            error = error.substr(at + 2);
+        } else if (const size_t tag = error.find("] "); tag != std::string::npos) {
+            error = error.substr(tag + 2);
+        }
+        return false;
+    }
+};
+
 // Reads, parses and checks the file; on success `part` and `globals` hold it.
 PartFileResult ReadFile(const std::filesystem::path& file, std::unique_ptr<Part>& part, PartGlobals& globals) {
     PartFileResult result;
@@ -476,15 +497,11 @@ PartFileResult ReadFile(const std::filesystem::path& file, std::unique_ptr<Part>
     buffer << in.rdbuf();
     const std::string text = buffer.str();
     Json doc;
-    try {
-        doc = Json::parse(text);
-    } catch (const Json::parse_error& e) {
+    ParseErrorSax sax(doc);
+    if (!Json::sax_parse(text, &sax)) {
         result.status = PartFileStatus::ParseError;
-        LineColumn(text, e.byte, result.line, result.column);
-        std::string what = e.what();
-        const size_t at = what.find(": ", what.find("parse error"));
-        if (at != std::string::npos) what = what.substr(at + 2);
-        result.description = name + ":" + std::to_string(result.line) + ":" + std::to_string(result.column) + ": " + what;
+        LineColumn(text, sax.errorByte, result.line, result.column);
+        result.description = name + ":" + std::to_string(result.line) + ":" + std::to_string(result.column) + ": " + sax.error;
         return result;
     }
     try {
@@ -675,6 +692,13 @@ PartFileResult MergePartFile(const std::filesystem::path& file) {
     PartFileResult result = ReadFile(file, source, unused);
     if (!result) return result;
     Part& part = CurrentPart();
+    const long long freeIds = part.NextId() > 0 ? 0x7FFFFFFFLL - part.NextId() + 1 : 0;
+    if (source->EntityCount() > freeIds) {
+        result.status = PartFileStatus::NoFreeIds;
+        result.description = DisplayName(file) + ": the part has " + std::to_string(freeIds) +
+                             " entity ids left, the file " + std::to_string(source->EntityCount()) + " entities";
+        return result;
+    }
     MastercamPlanes& planes = part.Planes();
 
     std::map<int, int> viewMap;

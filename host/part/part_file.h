@@ -64,6 +64,7 @@ enum class PartFileStatus {
     BadField,            // JSON, but a field is missing or wrong; the description names it
     UnsupportedVersion,  // written by a newer host
     PathTooLong,         // the full path does not fit geo_filename
+    NoFreeIds,           // merging: too few entity ids are left in the part for the file's entities
 };
 
 struct PartFileResult {
@@ -88,7 +89,7 @@ KELVO_EXPORT PartFileResult SavePartFile(const std::filesystem::path& file);
 // Adds the file's entities to the current part with new ids (joining an open undo transaction),
 // its levels that the part lacks (and names for unnamed ones), and its views as views of the part
 // (an orientation the part has is reused). Planes, colours, data blocks and globals are not merged.
-// A file that does not load changes nothing.
+// A file that does not load, or whose entities the part has no free ids for, changes nothing.
 KELVO_EXPORT PartFileResult MergePartFile(const std::filesystem::path& file);
 
 // A new, empty part: level 1, the built-in planes, default colours and globals, no path.

@@ -78,16 +78,16 @@ std::u16string KelvoUtf8ToUtf16(std::string_view text) {
         else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; extra = 2; }
         else if ((b & 0xF8) == 0xF0) { c = b & 0x07; extra = 3; }
         else { out.push_back(0xFFFD); ++i; continue; }
-        if (i + static_cast<size_t>(extra) >= text.size()) {  // cut off in the middle of a sequence
-            out.push_back(0xFFFD);
-            break;
-        }
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
+        // A sequence cut off, broken or longer than needed gives one U+FFFD for its first byte; what
+        // follows is read again, so no valid text after it is lost and no hidden NUL comes through.
+        bool ok = i + static_cast<size_t>(extra) < text.size();
+        for (int k = 1; ok && k <= extra; ++k) {
             unsigned char n = static_cast<unsigned char>(text[i + k]);
-            if ((n & 0xC0) != 0x80) { ok = false; break; }
+            if ((n & 0xC0) != 0x80) ok = false;
             c = (c << 6) | (n & 0x3F);
         }
+        static const uint32_t kMinimum[4] = {0, 0x80, 0x800, 0x10000};
+        if (ok && c < kMinimum[extra]) ok = false;
         if (!ok) { out.push_back(0xFFFD); ++i; continue; }
         AppendCodePoint(out, c);
         i += extra + 1;

@@ -54,9 +54,12 @@ LRESULT ButtonProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case BM_GETCHECK:
         return s->check;
-    case BM_SETCHECK:
-        s->check = static_cast<UINT>(wParam);
+    case BM_SETCHECK: {
+        // As Windows does, a state the button cannot show becomes its highest one.
+        const WPARAM highest = ButtonType(w) == BS_3STATE || ButtonType(w) == BS_AUTO3STATE ? BST_INDETERMINATE : BST_CHECKED;
+        s->check = static_cast<UINT>(std::min(wParam, highest));
         return 0;
+    }
     case BM_GETSTATE:
         return s->check | (s->pushed ? 0x0004 : 0);
     case BM_SETSTATE:

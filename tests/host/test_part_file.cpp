@@ -117,6 +117,28 @@ TEST_F(PartFileTest, MalformedFileIsReportedWithPositionAndLeavesThePart) {
     EXPECT_EQ(Geo(), geo);
 }
 
+TEST_F(PartFileTest, NumberBeyondADoubleIsAParseErrorWithItsPosition) {
+    struct Case {
+        const char* text;
+        int line, column;
+    };
+    const Case cases[] = {
+        {"{\"format\": \"kelvo-part\", \"version\": 1, \"units\": \"mm\", \"tolerance\": 1e400}", 1, 72},
+        {"{\"format\": \"kelvo-part\", \"version\": 1, \"units\": \"mm\",\n \"entities\": [{\"point\": [-1e999, 0, 0]}]}", 2, 31},
+    };
+    const std::string path = kelvotest::TempDir("overflow") + "/big.kpart";
+    const std::vector<std::string> before = DescribePart();
+    for (const Case& c : cases) {
+        WriteText(path, c.text);
+        const camhost::PartFileResult r = camhost::LoadPartFile(path);
+        EXPECT_EQ(r.status, PartFileStatus::ParseError) << c.text;
+        EXPECT_EQ(r.line, c.line) << c.text;
+        EXPECT_EQ(r.column, c.column) << c.text;
+        EXPECT_NE(r.description.find(": number overflow parsing '"), std::string::npos) << r.description;
+        EXPECT_EQ(DescribePart(), before);
+    }
+}
+
 TEST_F(PartFileTest, MissingFileCannotBeOpened) {
     const camhost::PartFileResult r = camhost::LoadPartFile(FixturePath("no-such-part.kpart"));
     EXPECT_EQ(r.status, PartFileStatus::CannotOpen);
@@ -222,6 +244,19 @@ TEST_F(PartFileTest, MergeAddsEntitiesWithNewIdsAsOneUndoableChange) {
     EXPECT_EQ(merged.sub_kind, 5);
     UndoTransTerminate();
     EXPECT_EQ(ListIds(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+}
+
+TEST_F(NewPartFileTest, PartHoldingTheLargestIdTakesNoNewEntitiesAndRefusesAMerge) {
+    const std::string path = kelvotest::TempDir("largest-id") + "/top.kpart";
+    WriteText(path, R"({"format": "kelvo-part", "version": 1, "units": "mm",
+        "entities": [{"id": 2147483647, "kind": "point", "level": 1, "point": [0, 0, 0]}]})");
+    ASSERT_TRUE(camhost::LoadPartFile(path));
+    std::string why;
+    EXPECT_EQ(camhost::CurrentPart().AddEntity(Line(0, 0, 1, 1), false, &why), nullptr);
+    EXPECT_EQ(why, "no entity id is free");
+    const camhost::PartFileResult r = camhost::MergePartFile(path);
+    EXPECT_EQ(r.status, PartFileStatus::NoFreeIds);
+    EXPECT_EQ(ListIds(), std::vector<int>{2147483647});
 }
 
 TEST_F(NewPartFileTest, OpenFileLoadsTheChosenPart) {

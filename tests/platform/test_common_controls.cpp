@@ -180,3 +180,23 @@ TEST_F(CommonControls, APopupMenuAnswersOnlyEnabledChoices) {
 }
 
 }  // namespace
+
+TEST_F(CommonControls, ACheckStateTheButtonCannotShowBecomesItsHighest) {
+    const struct {
+        DWORD type;
+        WPARAM set;
+        LRESULT seen;
+    } cases[] = {
+        {BS_AUTOCHECKBOX, BST_CHECKED, BST_CHECKED},  {BS_AUTOCHECKBOX, 7, BST_CHECKED},
+        {BS_AUTOCHECKBOX, static_cast<WPARAM>(-1), BST_CHECKED}, {BS_AUTORADIOBUTTON, 2, BST_CHECKED},
+        {BS_AUTO3STATE, BST_INDETERMINATE, BST_INDETERMINATE}, {BS_3STATE, 9, BST_INDETERMINATE},
+        {BS_CHECKBOX, BST_UNCHECKED, BST_UNCHECKED},
+    };
+    for (const auto& c : cases) {
+        HWND box = KelvoCreateWindow(u"BUTTON", u"box", WS_CHILD | WS_VISIBLE | c.type, 0, 20, m_window, nullptr,
+                                     RECT{0, 160, 80, 180});
+        SendMessageW(box, BM_SETCHECK, c.set, 0);
+        EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), c.seen) << c.type << " " << c.set;
+        DestroyWindow(box);
+    }
+}

@@ -150,3 +150,21 @@ TEST(CStringFormat, ResourceFormatComesFromTheCurrentResourceHandle) {
 }
 
 }  // namespace
+
+TEST(Utf8ToUtf16, DamagedSequencesGiveOneReplacementAndLoseNothingAfter) {
+    const struct {
+        const char* utf8;
+        std::u16string utf16;
+    } cases[] = {
+        {"\xC3\xA4" "b", u"\u00E4b"},
+        {"\xF0\x9F\x98\x80", u"\U0001F600"},
+        {"\xF0" "ab", u"\uFFFDab"},            // a four-byte lead with two bytes left
+        {"\xE2" "AB", u"\uFFFDAB"},
+        {"x\xC3", u"x\uFFFD"},
+        {"\xC0\x80z", u"\uFFFD\uFFFDz"},        // an over-long NUL stays out
+        {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},  // an over-long '/'
+        {"\xED\xA0\x80!", u"\uFFFD!"},          // a surrogate
+        {"\xFF\xFE", u"\uFFFD\uFFFD"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(KelvoUtf8ToUtf16(c.utf8), c.utf16) << c.utf8;
+}

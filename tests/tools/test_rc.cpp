@@ -325,11 +325,39 @@ const BadScript kBadScripts[] = {
     {"InvalidUtf8", "STRINGTABLE\nBEGIN\n  1 \"\xff\"\nEND\n", nullptr, "bad.rc", "3: string is not valid UTF-8"},
     {"ErrorDirective", "#if 1 + 1 == 2\n#error two is two\n#endif\n", nullptr, "bad.rc", "2: #error two is two"},
     {"EndifWithoutIf", "#endif\n", nullptr, "bad.rc", "1: #endif without #if"},
+    {"SmallestValueOverMinusOneWraps",
+     "#if 0x80000000 * 0x80000000 * 2 / -1 == 0x80000000 * 0x80000000 * 2 && 0x80000000 * 0x80000000 * 2 % -1 == 0\n"
+     "#error wraps\n#endif\n",
+     nullptr, "bad.rc", "2: #error wraps"},
     {"UnbalancedIfInHeader", "#include \"bad.h\"\n", "#define X 1\n#ifdef X\n", "bad.h", "2: #if without #endif"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Errors, RcBadScript, ::testing::ValuesIn(kBadScripts),
                          [](const ::testing::TestParamInfo<BadScript>& info) { return std::string(info.param.name); });
+
+TEST_F(RcProgram, DeepNestingIsAnErrorNotACrash) {
+    auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    std::string chain;
+    for (int i = 0; i < 5000; ++i) chain += "#define A" + std::to_string(i) + " A" + std::to_string(i + 1) + "\n";
+    const struct {
+        std::string script, message;
+    } cases[] = {
+        {"#if " + repeat("(", 100000) + "1" + repeat(")", 100000) + "\n#endif\n", "1: expression nested too deeply"},
+        {"#if " + repeat("-", 100000) + "1\n#endif\n", "1: expression nested too deeply"},
+        {chain + "STRINGTABLE\nBEGIN\n  A0 \"a\"\nEND\n", "256: expression nested too deeply"},
+        {"1 MENU\nBEGIN\n" + repeat("POPUP \"a\"\nBEGIN\n", 100000) + repeat("END\n", 100001), "515: popup menu nested too deeply"},
+    };
+    for (const auto& c : cases) {
+        write("deep.rc", c.script);
+        EXPECT_EQ(run("deep.rc"), 1) << c.message;
+        EXPECT_EQ(m_stderr, (m_dir / "deep.rc").string() + ":" + c.message + "\n");
+        EXPECT_FALSE(fs::exists(output()));
+    }
+}
 
 TEST_F(RcProgram, DepfileNamesTheScriptItsHeadersAndEmbeddedFiles) {
     write("ids.h", "#define IDB_ICON 5\n#define IDR_DATA 6\n");

@@ -404,6 +404,7 @@ struct Context {
     std::vector<fs::path> dependencies;
     std::set<std::string> expanding;  // guards against a define that refers to itself
     int includeDepth = 0;
+    int nesting = 0;  // of expressions (with the defines they expand) and of popup menus
 
     bool isDefined(const std::string& name) const {
         return defines.count(name) || builtinConstants().count(name) || builtinClassNames().count(name);
@@ -411,6 +412,22 @@ struct Context {
 };
 
 std::vector<Token> tokenizeFragment(Context& ctx, const std::string& text, const Location& loc);
+
+// Deep nesting is refused before it can run the compiler out of stack.
+class NestingGuard {
+public:
+    NestingGuard(Context& ctx, const Location& loc, const char* what) : m_ctx(ctx) {
+        constexpr int kMaxNesting = 256;
+        if (m_ctx.nesting >= kMaxNesting) fail(loc, std::string(what) + " nested too deeply");
+        ++m_ctx.nesting;
+    }
+    ~NestingGuard() { --m_ctx.nesting; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+
+private:
+    Context& m_ctx;
+};
 
 // ---------------------------------------------------------------------------------------------
 // Expressions: C operators over 64-bit integers. In #if lines unknown names are 0 and
@@ -468,12 +485,15 @@ private:
         if (o == "-") return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
         if (o == "*") return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
         if (b == 0) fail(op.loc, "division by zero");
+        // The one quotient that overflows: the smallest value divided by -1 wraps like the other operators.
+        if (b == -1) return o == "/" ? static_cast<int64_t>(0 - static_cast<uint64_t>(a)) : 0;
         if (o == "/") return a / b;
         return a % b;
     }
 
     int64_t parseUnary() {
         const Token& t = m_in.peek();
+        NestingGuard guard(m_ctx, t.loc, "expression");
         if (t.is("-")) {
             m_in.next();
             return static_cast<int64_t>(0 - static_cast<uint64_t>(parseUnary()));
@@ -1557,6 +1577,7 @@ private:
                 }
                 item.flags |= MF_POPUP;
                 expectBegin("the popup");
+                NestingGuard guard(m_ctx, t.loc, "popup menu");
                 item.children = menuItems(extended);
             } else {
                 fail(t.loc, "unknown keyword " + describe(t) + " in a menu");
