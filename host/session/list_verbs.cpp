@@ -15,29 +15,12 @@ namespace camhost {
 
 namespace {
 
-std::u16string Lower(std::u16string s) {
-    for (auto& c : s)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    return s;
-}
-
-HWND Control(HWND dialog, const UserAction& a) {
-    auto id = ParseId(a.args.at(0));
-    return id ? GetDlgItem(dialog, *id) : nullptr;
-}
-
-std::string CheckArgs(const std::vector<std::string>& args, size_t count, const char* usage) {
-    if (args.size() != count) return std::string("expects ") + usage;
-    if (!ParseId(args[0])) return "not a control id: " + args[0];
-    return {};
-}
-
 // An index, or the item whose text is exactly the argument (case-blind, as the controls search).
 int ItemIndex(HWND control, const std::string& arg) {
     auto number = ParseNumber(arg);
     if (number) return static_cast<int>(*number);
     std::u16string text = KelvoUtf8ToUtf16(arg);
-    UINT find = Lower(control ? control->className : u"") == u"combobox" ? CB_FINDSTRINGEXACT : LB_FINDSTRINGEXACT;
+    UINT find = KelvoIsClass(control, u"combobox") ? CB_FINDSTRINGEXACT : LB_FINDSTRINGEXACT;
     return static_cast<int>(SendMessageW(control, find, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str())));
 }
 
@@ -46,16 +29,16 @@ struct ListVerbs {
         Session::RegisterUiVerb(
             "select",
             [](const UserAction& a, HWND d) {
-                HWND c = Control(d, a);
+                HWND c = ActionControl(d, a);
                 return c && KelvoUserSelectItem(c, ItemIndex(c, a.args.at(1)));
             },
             [](const std::vector<std::string>& args) {
-                return CheckArgs(args, 2, "select <control id> <item index or \"text\">");
+                return CheckIdArgs(args, 2, "select <control id> <item index or \"text\">");
             });
         Session::RegisterUiVerb(
             "check-item",
             [](const UserAction& a, HWND d) {
-                HWND c = Control(d, a);
+                HWND c = ActionControl(d, a);
                 auto index = ParseNumber(a.args.at(1));
                 if (!c || !index) return false;
                 int want = a.args.at(2) == "on" ? BST_CHECKED : BST_UNCHECKED;
@@ -65,7 +48,7 @@ struct ListVerbs {
                 return KelvoUserClickItemCheck(c, static_cast<int>(*index));
             },
             [](const std::vector<std::string>& args) {
-                std::string e = CheckArgs(args, 3, "check-item <control id> <item index> on|off");
+                std::string e = CheckIdArgs(args, 3, "check-item <control id> <item index> on|off");
                 if (e.empty() && !ParseNumber(args[1])) e = "not an item index: " + args[1];
                 if (e.empty() && args[2] != "on" && args[2] != "off") e = "expects on or off, not " + args[2];
                 return e;
@@ -73,13 +56,13 @@ struct ListVerbs {
         Session::RegisterUiVerb(
             "paint",
             [](const UserAction& a, HWND d) {
-                HWND c = Control(d, a);
+                HWND c = ActionControl(d, a);
                 KelvoPaintResult paint = KelvoPaintControl(c);
                 if (!paint.painted) return false;
                 Transcript("dialog", "  " + KelvoDescribeWindow(c) + " painted: " + KelvoDescribePaint(paint));
                 return true;
             },
-            [](const std::vector<std::string>& args) { return CheckArgs(args, 1, "paint <control id>"); });
+            [](const std::vector<std::string>& args) { return CheckIdArgs(args, 1, "paint <control id>"); });
     }
 };
 

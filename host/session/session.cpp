@@ -34,18 +34,6 @@ std::string NeedArgs(const std::vector<std::string>& args, size_t lo, size_t hi,
     return {};
 }
 
-std::string NeedId(const std::vector<std::string>& args, size_t count, const char* usage) {
-    std::string e = NeedArgs(args, count, count, usage);
-    if (!e.empty()) return e;
-    if (!ParseId(args[0])) return "not a control id: " + args[0];
-    return {};
-}
-
-HWND Control(HWND dialog, const UserAction& a) {
-    auto id = ParseId(a.args.at(0));
-    return id ? GetDlgItem(dialog, *id) : nullptr;
-}
-
 const std::map<std::string, UINT>& Keys() {
     static const std::map<std::string, UINT> keys = {
         {"enter", VK_RETURN}, {"escape", VK_ESCAPE}, {"tab", VK_TAB}, {"shift-tab", VK_TAB}, {"space", VK_SPACE}};
@@ -55,26 +43,26 @@ const std::map<std::string, UINT>& Keys() {
 struct BuiltinVerbs {
     BuiltinVerbs() {
         Session::RegisterUiVerb(
-            "click", [](const UserAction& a, HWND d) { return KelvoUserClick(Control(d, a)); },
-            [](const std::vector<std::string>& args) { return NeedId(args, 1, "click <control id>"); });
+            "click", [](const UserAction& a, HWND d) { return KelvoUserClick(ActionControl(d, a)); },
+            [](const std::vector<std::string>& args) { return CheckIdArgs(args, 1, "click <control id>"); });
         Session::RegisterUiVerb(
-            "focus", [](const UserAction& a, HWND d) { return KelvoUserFocus(Control(d, a)); },
-            [](const std::vector<std::string>& args) { return NeedId(args, 1, "focus <control id>"); });
+            "focus", [](const UserAction& a, HWND d) { return KelvoUserFocus(ActionControl(d, a)); },
+            [](const std::vector<std::string>& args) { return CheckIdArgs(args, 1, "focus <control id>"); });
         Session::RegisterUiVerb(
             "type",
-            [](const UserAction& a, HWND d) { return KelvoUserType(Control(d, a), KelvoUtf8ToUtf16(a.args.at(1))); },
-            [](const std::vector<std::string>& args) { return NeedId(args, 2, "type <control id> <text>"); });
+            [](const UserAction& a, HWND d) { return KelvoUserType(ActionControl(d, a), KelvoUtf8ToUtf16(a.args.at(1))); },
+            [](const std::vector<std::string>& args) { return CheckIdArgs(args, 2, "type <control id> <text>"); });
         Session::RegisterUiVerb(
             "check",
             [](const UserAction& a, HWND d) {
-                HWND c = Control(d, a);
+                HWND c = ActionControl(d, a);
                 if (!c) return false;
                 bool want = a.args.at(1) == "on";
                 bool is = SendMessageW(c, BM_GETCHECK, 0, 0) == BST_CHECKED;
                 return want == is ? true : KelvoUserClick(c);
             },
             [](const std::vector<std::string>& args) {
-                std::string e = NeedId(args, 2, "check <control id> on|off");
+                std::string e = CheckIdArgs(args, 2, "check <control id> on|off");
                 if (e.empty() && args[1] != "on" && args[1] != "off") e = "expects on or off, not " + args[1];
                 return e;
             });
@@ -137,8 +125,13 @@ HWND ActionControl(HWND dialog, const UserAction& action) {
 
 std::string CheckIdArgs(const std::vector<std::string>& args, size_t count, const char* usage) {
     if (args.size() != count) return std::string("expects ") + usage;
-    if (!ParseId(args[0])) return "not a control or command id: " + args[0];
-    return {};
+    if (ParseId(args[0])) return {};
+    // The usage names the kind of id: "click <control id>", "toolbar <command id>".
+    std::string kind = "id";
+    const std::string u = usage;
+    if (size_t open = u.find('<'), close = u.find('>'); open != std::string::npos && close > open)
+        kind = u.substr(open + 1, close - open - 1);
+    return "not a " + kind + ": " + args[0];
 }
 
 std::string UserAction::Text() const {

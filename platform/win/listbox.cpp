@@ -31,12 +31,6 @@ std::u16string Folded(std::u16string_view s) {
     return out;
 }
 
-std::u16string Lower(std::u16string s) {
-    for (auto& c : s)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    return s;
-}
-
 struct Item : KelvoListItem {
     bool selected = false;  // multiple-selection list boxes
 };
@@ -166,7 +160,7 @@ void ListNotify(HWND w, UINT code) {
 }
 
 ListBoxState* ListOf(HWND w) {
-    if (!IsWindow(w) || Lower(w->className) != u"listbox") return nullptr;
+    if (!KelvoIsClass(w, u"listbox")) return nullptr;
     return w->State<ListBoxState>();
 }
 
@@ -333,7 +327,7 @@ UINT ListMessageOf(UINT comboMessage) {
 }
 
 ComboState* ComboOf(HWND w) {
-    if (!IsWindow(w) || Lower(w->className) != u"combobox") return nullptr;
+    if (!KelvoIsClass(w, u"combobox")) return nullptr;
     return w->State<ComboState>();
 }
 

@@ -25,23 +25,16 @@ std::set<HDC>& LiveContexts() {
     return *set;
 }
 
-std::u16string Lower(std::u16string s) {
-    for (auto& c : s)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    return s;
-}
-
 // The message a control of this kind sends, as Windows chooses it: read-only and disabled edits
 // and check boxes paint like statics.
 UINT CtlColorMessage(HWND w) {
     if (w->isDialog) return WM_CTLCOLORDLG;
-    std::u16string cls = Lower(w->className);
-    if (cls == u"edit")
+    if (KelvoIsClass(w, u"edit"))
         return (w->style & ES_READONLY) || (w->style & WS_DISABLED) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
-    if (cls == u"listbox") return WM_CTLCOLORLISTBOX;
-    if (cls == u"combobox") return (w->style & 0x3) == CBS_DROPDOWNLIST ? WM_CTLCOLORLISTBOX : WM_CTLCOLOREDIT;
-    if (cls == u"scrollbar") return WM_CTLCOLORSCROLLBAR;
-    if (cls == u"button") {
+    if (KelvoIsClass(w, u"listbox")) return WM_CTLCOLORLISTBOX;
+    if (KelvoIsClass(w, u"combobox")) return (w->style & 0x3) == CBS_DROPDOWNLIST ? WM_CTLCOLORLISTBOX : WM_CTLCOLOREDIT;
+    if (KelvoIsClass(w, u"scrollbar")) return WM_CTLCOLORSCROLLBAR;
+    if (KelvoIsClass(w, u"button")) {
         DWORD type = w->style & BS_TYPEMASK;
         if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || type == BS_OWNERDRAW) return WM_CTLCOLORBTN;
     }

@@ -89,15 +89,6 @@ std::string PartText(const std::vector<Level>& levels, const std::vector<RefPoin
 
 const std::vector<Peek>& Peeks() { return PeekLog(); }
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
 
 std::vector<std::string> ReadLines(const std::string& path) {
     std::string text = ReadText(path);

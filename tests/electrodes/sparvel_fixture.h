@@ -50,8 +50,8 @@ const std::vector<Peek>& Peeks();
 
 // The lines of a text file split at CR LF; a bare line feed fails the test.
 std::vector<std::string> ReadLines(const std::string& path);
-std::string ReadText(const std::string& path);
-void WriteText(const std::string& path, const std::string& text);
+using kelvotest::ReadText;
+using kelvotest::WriteText;
 
 class SparvelTest : public testing::Test {
 protected:

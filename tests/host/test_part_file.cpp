@@ -11,14 +11,8 @@ using camhost::PartFileStatus;
 
 namespace {
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+using kelvotest::ReadText;
+using kelvotest::WriteText;
 
 std::string Geo() { return KelvoUtf16ToUtf8(geo_filename); }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "app/host_app.h"
 
@@ -51,5 +53,12 @@ Library::Library(const std::string& path) : m_module(LoadLibraryW(KelvoUtf8ToUtf
 Library::~Library() {
     if (m_module) FreeLibrary(m_module);
 }
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 }  // namespace kelvotest

@@ -18,6 +18,9 @@ std::string TestAddinPath(const std::string& name);  // build/tests/addins/<name
 std::string DataPath(const std::string& relative);   // tests/data/<relative>
 // A fresh empty folder for one test, removed with the test binary's temporary root.
 std::string TempDir(const std::string& name);
+// A file's bytes as they are (empty when it cannot be read), and a file written with exactly these bytes.
+std::string ReadText(const std::string& path);
+void WriteText(const std::string& path, const std::string& text);
 
 // Queues user actions written as script lines ("click 1", "type 1001 \"abc\"").
 void Queue(const std::vector<std::string>& lines);
