@@ -119,25 +119,14 @@ KELVO_EXPORT void DDX_ProcessEditReal(CDataExchange* dx, int id, MCReal& value);
 
 // ---- messages and prompts ----
 
-KELVO_EXPORT int message_box(LPCTSTR text, LPCTSTR title, UINT type);
-KELVO_EXPORT void message_box_ok(LPCTSTR text, LPCTSTR title);
-KELVO_EXPORT bool message_box_yes_no(LPCTSTR text, LPCTSTR title);
-// IDYES, IDNO or IDCANCEL.
-KELVO_EXPORT int message_box_yes_no_cancel(LPCTSTR text, LPCTSTR title);
-// The forms with a parent window (null: none). The yes/no/cancel form answers 1 for Yes, 0 for No
-// and -1 for Cancel; defaultButton (1-3) is the button Enter would press.
-KELVO_EXPORT int message_box_parent(LPCTSTR text, LPCTSTR title, CWnd* parent);
-// Only for a window or null, so that message_box(text, title, MB_OK) keeps meaning the type form.
-template <class W, class = std::enable_if_t<std::is_same_v<W, std::nullptr_t> || std::is_convertible_v<W, CWnd*>>>
-inline int message_box(LPCTSTR text, LPCTSTR title, W parent) {
-    return message_box_parent(text, title, parent);
-}
+// A message with an OK button; parent null: the host's active window.
+KELVO_EXPORT int message_box(LPCTSTR text, LPCTSTR title, CWnd* parent);
+// Answers 1 for Yes, 0 for No and -1 for Cancel; defaultButton (1-3) is the button Enter would press.
 KELVO_EXPORT short message_box_yes_no_cancel(LPCTSTR text, LPCTSTR title, int defaultButton, CWnd* parent);
 KELVO_EXPORT void DisplayPrompt(LPCTSTR text, int line);
 KELVO_EXPORT void clearprompt();
 
-// A dialog that hands graphics input to the host steps aside first and comes back afterwards.
-KELVO_EXPORT void AfxSuspendThisWindow(CWnd* dialog, bool hide = true);
+// Brings back a dialog that AfxSuspendThisWindow (cam_input.h) set aside for graphics input.
 KELVO_EXPORT void AfxResumeThisWindow(CWnd* dialog, int showCommand);
 
 // ---- the ribbon ----

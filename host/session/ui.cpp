@@ -128,11 +128,7 @@ void DDX_ProcessEditReal(CDataExchange* dx, int id, MCReal& value) { value.Excha
 
 // ---- messages and prompts ----
 
-int message_box(LPCTSTR text, LPCTSTR title, UINT type) { return ::MessageBoxW(GetActiveWindow(), text, title, type); }
-void message_box_ok(LPCTSTR text, LPCTSTR title) { message_box(text, title, MB_OK); }
-bool message_box_yes_no(LPCTSTR text, LPCTSTR title) { return message_box(text, title, MB_YESNO) == IDYES; }
-int message_box_yes_no_cancel(LPCTSTR text, LPCTSTR title) { return message_box(text, title, MB_YESNOCANCEL); }
-int message_box_parent(LPCTSTR text, LPCTSTR title, CWnd* parent) {
+int message_box(LPCTSTR text, LPCTSTR title, CWnd* parent) {
     return ::MessageBoxW(parent ? parent->m_hWnd : GetActiveWindow(), text, title, MB_OK);
 }
 short message_box_yes_no_cancel(LPCTSTR text, LPCTSTR title, int, CWnd* parent) {
@@ -142,12 +138,6 @@ short message_box_yes_no_cancel(LPCTSTR text, LPCTSTR title, int, CWnd* parent) 
 
 void DisplayPrompt(LPCTSTR text, int) { Transcript("prompt", camhost::Quote(std::u16string(text ? text : u""))); }
 void clearprompt() { Transcript("prompt", "(cleared)"); }
-
-void AfxSuspendThisWindow(CWnd* dialog, bool hide) {
-    if (!dialog || !dialog->m_hWnd) return;
-    EnableWindow(dialog->m_hWnd, FALSE);
-    if (hide) ShowWindow(dialog->m_hWnd, SW_HIDE);
-}
 
 void AfxResumeThisWindow(CWnd* dialog, int showCommand) {
     if (!dialog || !dialog->m_hWnd) return;
