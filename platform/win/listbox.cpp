@@ -144,7 +144,6 @@ struct ItemList {
 struct ListBoxState : ItemList {
     int top = 0;
     int caret = 0;
-    bool redraw = true;
     bool clickPending = false;
 };
 
@@ -257,8 +256,7 @@ LRESULT ListBoxProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (index >= s->Count()) return MAKELONG(std::max(0, s->Count() - 1), 1);
         return MAKELONG(index, 0);
     }
-    case WM_SETREDRAW:
-        s->redraw = wParam != 0;
+    case WM_SETREDRAW:  // nothing is drawn here, so there is nothing to hold back
         return 0;
     case WM_LBUTTONDOWN: {
         if (w->style & LBS_NOSEL) return 0;
@@ -516,11 +514,6 @@ int KelvoListSelection(HWND control) {
     if (auto* l = ListOf(control)) return l->sel;
     if (auto* c = ComboOf(control)) return c->sel;
     return -1;
-}
-
-bool KelvoListRedraws(HWND control) {
-    auto* l = ListOf(control);
-    return l && l->redraw;
 }
 
 int KelvoListGetCheck(HWND list, int index) {

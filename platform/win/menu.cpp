@@ -117,7 +117,6 @@ BOOL DestroyMenu(HMENU menu) {
     return TRUE;
 }
 
-BOOL IsMenu(HMENU menu) { return Live(menu) ? TRUE : FALSE; }
 
 HMENU GetSubMenu(HMENU menu, int position) {
     if (!Live(menu) || position < 0 || static_cast<size_t>(position) >= menu->items.size()) return nullptr;

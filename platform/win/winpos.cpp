@@ -96,14 +96,6 @@ BOOL ClientToScreen(HWND wnd, LPPOINT point) {
     return TRUE;
 }
 
-BOOL ScreenToClient(HWND wnd, LPPOINT point) {
-    if (!IsWindow(wnd) || !point) return FALSE;
-    POINT o = Origin(wnd);
-    point->x -= o.x;
-    point->y -= o.y;
-    return TRUE;
-}
-
 HANDLE CopyImage(HANDLE image, UINT type, int cx, int cy, UINT flags) {
     auto* source = static_cast<HBITMAP>(image);
     int w = 0, h = 0;

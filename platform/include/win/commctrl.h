@@ -334,7 +334,6 @@ extern "C" {
 // that is shown on top is the window system's own and is left as it is.
 WINAPI BOOL SetWindowPos(HWND wnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 WINAPI BOOL ClientToScreen(HWND wnd, LPPOINT point);
-WINAPI BOOL ScreenToClient(HWND wnd, LPPOINT point);
 // A bitmap scaled to cx by cy (0 keeps that side), bilinearly; null for other image kinds.
 WINAPI HANDLE CopyImage(HANDLE image, UINT type, int cx, int cy, UINT flags);
 // UTF-16 to the code page (the ANSI pages are UTF-8 here); the bytes written, or the bytes needed

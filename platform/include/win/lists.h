@@ -21,8 +21,6 @@ struct KelvoListItem {
 KELVO_PLATFORM_API std::vector<KelvoListItem> KelvoListItems(HWND control);
 // The selected index of a list or combo box, -1 for none.
 KELVO_PLATFORM_API int KelvoListSelection(HWND control);
-// Whether drawing of a list box is switched on (WM_SETREDRAW).
-KELVO_PLATFORM_API bool KelvoListRedraws(HWND control);
 
 // A check list box's state of an item (what MFC keeps beside each item). Set answers false for an
 // index out of range.

@@ -36,7 +36,6 @@ WINAPI HMENU CreateMenu();
 WINAPI HMENU CreatePopupMenu();
 // Destroys the menu and its sub-menus.
 WINAPI BOOL DestroyMenu(HMENU menu);
-WINAPI BOOL IsMenu(HMENU menu);
 WINAPI HMENU GetSubMenu(HMENU menu, int position);
 WINAPI int GetMenuItemCount(HMENU menu);
 // The command of the item at position; -1 for a sub-menu, 0 for a separator.
