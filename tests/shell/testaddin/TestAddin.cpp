@@ -119,3 +119,8 @@ CHOOK_EXPORT int TestOtherEvents() { return g_record.otherEvents; }
 CHOOK_EXPORT LPCWSTR TestFirstText() { return g_record.firstText; }
 CHOOK_EXPORT HBITMAP TestImage() { return g_record.image; }
 CHOOK_EXPORT HINSTANCE TestHandleDuringRun() { return g_record.handleDuringRun; }
+CHOOK_EXPORT LPCWSTR TestDocumentsPath(LPCWSTR relative) {
+    static CString path;
+    path = KelvoDocumentsPath(relative);
+    return path;
+}
