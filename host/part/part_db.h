@@ -23,6 +23,8 @@ struct KELVO_EXPORT PartData {
     virtual ~PartData();
 };
 
+class Machining;
+
 struct PartLevel {
     std::u16string name;
     bool visible = true;
@@ -107,6 +109,9 @@ public:
     // Takes back the newest undo step; false when there is none or a transaction is open.
     bool UndoLastStep();
 
+    // --- machining side (host/machining): made on first use, gone with the part ---
+    std::shared_ptr<Machining>& MachiningSlot() { return m_machining; }
+
 private:
     struct Record;
     struct Change;
@@ -132,6 +137,7 @@ private:
     std::vector<Change> m_journal;
     std::vector<size_t> m_marks;
     std::vector<std::vector<Change>> m_steps;
+    std::shared_ptr<Machining> m_machining;
 };
 
 // The part the host has open.
