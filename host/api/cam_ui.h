@@ -51,7 +51,7 @@ typedef void (*MCEventCallback)(MCEvent*);
 
 // Waits for the next event whose kind lies in mask. 0: the record holds the event and *flag is
 // true; 1: the wait ended without one (the person aborted, or the session has nothing left to do)
-// and *flag is false.
+// and *flag is false. The prompt "*" leaves the prompt that is shown as it is.
 KELVO_EXPORT int get_event(LPCTSTR prompt, MCEvent* event, long mask, int reserved1, int reserved2, bool* flag,
                            MCEventCallback callback);
 

@@ -317,7 +317,8 @@ int Session::WaitEvent(const std::u16string& prompt, long mask, int32_t& kind, i
 int Session::WaitEvent(const std::u16string& prompt, long mask, HostEvent& event) {
     int32_t& kind = event.kind;
     int32_t& code = event.code;
-    if (!prompt.empty()) Transcript("prompt", Quote(prompt));
+    // "*" keeps the prompt that is shown.
+    if (!prompt.empty() && prompt != u"*") Transcript("prompt", Quote(prompt));
     for (;;) {
         KelvoDispatchWindowMessages();
         MSG msg;
