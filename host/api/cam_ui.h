@@ -126,6 +126,29 @@ private:
 KELVO_EXPORT void DDX_ProcessEditReal(CDataExchange* dx, int id, MCReal& value);
 #define MC_DEFAULT_PRECISION 4
 
+// A text edit value: the text with its maximum length, bound to a dialog field.
+class KELVO_EXPORT MCString {
+public:
+    MCString() = default;
+    // maxLength 0 or below: no limit.
+    MCString(const CString& initial, int maxLength) : m_text(initial), m_maxLength(maxLength) {}
+    void Init(const CString& text, int maxLength) {
+        m_text = text;
+        m_maxLength = maxLength;
+    }
+    const CString& GetString() const { return m_text; }
+    int GetMaxLength() const { return m_maxLength; }
+
+    // Data exchange: shows the text and limits the field, or takes the text and refuses an over-long one.
+    void Exchange(CDataExchange* dx, int id);
+
+private:
+    CString m_text;
+    int m_maxLength = 0;
+};
+
+KELVO_EXPORT void DDX_ProcessEditString(CDataExchange* dx, int id, MCString& value);
+
 // ---- messages and prompts ----
 
 // A message with an OK button; parent null: the host's active window.

@@ -124,11 +124,20 @@ void MCReal::Exchange(CDataExchange* dx, int id) {
         AfxMessageBox(msg);
         dx->Fail();
     }
+    // A field whose text the user left as shown keeps its value to the last digit.
+    if (text == FormatValue(m_value) && m_value >= m_min && m_value <= m_max) v = m_value;
     m_prev = m_value;
     m_value = v;
 }
 
 void DDX_ProcessEditReal(CDataExchange* dx, int id, MCReal& value) { value.Exchange(dx, id); }
+
+void MCString::Exchange(CDataExchange* dx, int id) {
+    DDX_Text(dx, id, m_text);
+    if (m_maxLength > 0) DDV_MaxChars(dx, m_text, m_maxLength);
+}
+
+void DDX_ProcessEditString(CDataExchange* dx, int id, MCString& value) { value.Exchange(dx, id); }
 
 // ---- messages and prompts ----
 
