@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "part/part_db.h"
 #include "part/part_file.h"
 #include "session/transcript.h"
 
@@ -28,6 +29,7 @@ const std::map<std::string, HostCommandInfo>& HostCommands() {
         {"run", {1, 1, "run <Module.export>"}},
         {"press", {1, 1, "press <Module.export of a ribbon button>"}},
         {"ribbon", {1, 1, "ribbon accept|refuse"}},
+        {"undo", {0, 0, "undo"}},
     };
     return commands;
 }
@@ -48,6 +50,19 @@ bool PressRibbonButton(const std::string& command) {
                         return true;
                     }
     return false;
+}
+
+// The person's Undo: takes back the newest undo step and says what it held.
+void UndoNewestStep() {
+    Part& part = CurrentPart();
+    int added = 0, deleted = 0, changed = 0;
+    if (!part.NewestStepCounts(added, deleted, changed) || !part.UndoLastStep()) {
+        Transcript("host", "undo: nothing to take back");
+        return;
+    }
+    Transcript("host", "undo: took back the last step (" + std::to_string(added) + " entities added, " +
+                           std::to_string(deleted) + " deleted, " + std::to_string(changed) + " changed); " +
+                           std::to_string(part.UndoStepCount()) + " steps left");
 }
 
 }  // namespace
@@ -178,6 +193,8 @@ bool RunScript(const std::vector<ScriptStep>& steps, const std::string& baseFold
         } else if (step.command == "new") {
             NewPart();
             Transcript("part", "new part");
+        } else if (step.command == "undo") {
+            UndoNewestStep();
         } else if (step.command == "ribbon") {
             SetRibbonAcceptsTabs(step.args[0] == "accept");
         } else if (step.command == "run" || step.command == "press") {
