@@ -108,6 +108,9 @@ public:
     int UndoStepCount() const { return static_cast<int>(m_steps.size()); }
     // Takes back the newest undo step; false when there is none or a transaction is open.
     bool UndoLastStep();
+    // What the newest undo step holds: entities added, deleted and changed (moved); false when
+    // there is no step.
+    bool NewestStepCounts(int& added, int& deleted, int& changed) const;
 
     // --- machining side (host/machining): made on first use, gone with the part ---
     std::shared_ptr<Machining>& MachiningSlot() { return m_machining; }
