@@ -1,16 +1,17 @@
-// Temporary graphics and repaints: kept in a list and told in the transcript.
+// Temporary graphics and repaints: objects with ids, drawn by the graphics view and told in the transcript.
 #include "cam_graphics.h"
 
 #include <cstdio>
-#include <map>
+#include <string>
 
+#include "graphics/temp_graphics.h"
 #include "part/part_db.h"
 #include "session/transcript.h"
 
 namespace {
-struct TempItem {
-    std::string what;
-};
+using camhost::TempItem;
+using camhost::TempKind;
+
 struct TempState {
     std::map<int, TempItem> items;
     int next = 1;
@@ -24,20 +25,91 @@ std::string Point(const p_3d& p) {
     std::snprintf(buf, sizeof buf, "(%.4f, %.4f, %.4f)", p.x, p.y, p.z);
     return buf;
 }
+int Add(const TempItem& item, const std::string& what) {
+    if (Temps().next <= 0) return -1;  // ids ran out: nothing more is drawn
+    const int id = Temps().next++;
+    Temps().items[id] = item;
+    camhost::Transcript("graphics", "temporary " + what);
+    return id;
+}
+// The arc's end points in world coordinates, or false when it cannot be drawn.
+bool Drawable(a_3d& arc) {
+    if (!(arc.r > 0.0) || !std::isfinite(arc.r)) return false;
+    return camhost::ComputeArcEndPoints(camhost::CurrentPart().Planes(), arc);
+}
+TempItem* Find(int id, TempKind kind) {
+    auto it = Temps().items.find(id);
+    return it == Temps().items.end() || it->second.kind != kind ? nullptr : &it->second;
+}
 }  // namespace
 
+namespace camhost {
+const std::map<int, TempItem>& TempItems() { return Temps().items; }
+const TempItem* FindTempItem(int id) {
+    auto it = Temps().items.find(id);
+    return it == Temps().items.end() ? nullptr : &it->second;
+}
+}  // namespace camhost
+
 int GrTempAddAxes(const matrix_33& matrix, const p_3d& origin, double size) {
-    int id = Temps().next++;
+    TempItem item;
+    item.kind = TempKind::Axes;
+    item.axes = matrix;
+    item.point = origin;
+    item.size = size;
     p_3d z{matrix.m[2][0], matrix.m[2][1], matrix.m[2][2]};
     char buf[64];
     std::snprintf(buf, sizeof buf, " size %.3f", size);
-    Temps().items[id] = TempItem{"axes at " + Point(origin) + " z " + Point(z) + buf};
-    camhost::Transcript("graphics", "temporary " + Temps().items[id].what);
-    return id;
+    return Add(item, "axes at " + Point(origin) + " z " + Point(z) + buf);
 }
 
-void GrTempRemove(int id) {
+int GrTempAddPoint(const p_3d& point, int color) {
+    TempItem item;
+    item.kind = TempKind::Point;
+    item.point = point;
+    item.color = color & 0xFF;
+    return Add(item, "point at " + Point(point));
+}
+
+int GrTempAddLine(const l_3d& line, int color) {
+    TempItem item;
+    item.kind = TempKind::Line;
+    item.line = line;
+    item.color = color & 0xFF;
+    return Add(item, "line " + Point(line.ep1) + " to " + Point(line.ep2));
+}
+
+int GrTempAddArc(const a_3d& arc, int color) {
+    TempItem item;
+    item.kind = TempKind::Arc;
+    item.arc = arc;
+    item.color = color & 0xFF;
+    if (!Drawable(item.arc)) return -1;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, " radius %.4f view %d", arc.r, static_cast<int>(arc.view));
+    return Add(item, "arc at " + Point(arc.c) + buf);
+}
+
+// Updates follow the cursor on every move, so they stay out of the transcript.
+bool GrTempUpdateLine(int id, const l_3d& line) {
+    TempItem* item = Find(id, TempKind::Line);
+    if (!item) return false;
+    item->line = line;
+    return true;
+}
+
+bool GrTempUpdateArc(int id, const a_3d& arc) {
+    TempItem* item = Find(id, TempKind::Arc);
+    if (!item) return false;
+    a_3d copy = arc;
+    if (!Drawable(copy)) return false;
+    item->arc = copy;
+    return true;
+}
+
+void GrTempRemove(int id, bool repaint) {
     if (Temps().items.erase(id)) camhost::Transcript("graphics", "temporary item removed");
+    if (repaint) RepaintGraphics(false);
 }
 
 void GrTempRemoveAll() {
