@@ -12,6 +12,7 @@
 
 #include "cam_groups.h"
 #include "cam_operations.h"
+#include "cam_tools.h"
 
 namespace camhost {
 
@@ -61,6 +62,18 @@ public:
     Cnc::Tool::TpPartOpList& OperationList() { return m_opList; }
     TpOpMgr& OperationManager() { return m_opMgr; }
 
+    // --- tools ---
+    const std::vector<std::shared_ptr<Cnc::Tool::TlAssembly>>& Assemblies() const { return m_assemblies; }
+    std::shared_ptr<Cnc::Tool::TlAssembly> FindAssembly(int id) const;
+    // The assembly whose main tool is that object, or null.
+    std::shared_ptr<Cnc::Tool::TlAssembly> AssemblyOf(const Cnc::Tool::TlTool* tool) const;
+    // A new assembly with the tool as main tool. id 0: the next free id; another id must be free.
+    // Null for a null tool, a taken id or a tool the part holds already.
+    std::shared_ptr<Cnc::Tool::TlAssembly> AddAssembly(std::shared_ptr<Cnc::Tool::TlTool> tool, int id = 0);
+    // 0 when the part has no assembly: then the first one counts as current.
+    int CurrentAssemblyId() const;
+    bool SetCurrentAssembly(int id);
+
 private:
     int FreeGroupId(int wanted) const;
 
@@ -73,6 +86,9 @@ private:
     std::map<int, std::unique_ptr<operation>> m_workingCopies;
     Cnc::Tool::TpPartOpList m_opList;
     TpOpMgr m_opMgr;
+
+    std::vector<std::shared_ptr<Cnc::Tool::TlAssembly>> m_assemblies;
+    int m_currentAssembly = 0;
 };
 
 // The machining side of the part (made on first use).
