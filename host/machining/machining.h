@@ -12,13 +12,13 @@
 
 #include "cam_groups.h"
 #include "cam_operations.h"
+#include "cam_chains.h"
 #include "cam_tools.h"
+#include "part/part_db.h"
 
 namespace camhost {
 
-class Part;
-
-class KELVO_EXPORT Machining {
+class KELVO_EXPORT Machining : public PartData {
 public:
     Machining();
     ~Machining();
@@ -74,6 +74,15 @@ public:
     int CurrentAssemblyId() const;
     bool SetCurrentAssembly(int id);
 
+    // --- the chain store: each operation's chains, owned here ---
+    // Null when the operation has none.
+    CHAIN* ChainsOf(int opId) const;
+    // Appends copies of the chains to the operation's own.
+    void StoreChains(int opId, const CHAIN* chains);
+    void DropChains(int opId);
+    // Operation ids that have chains, ascending.
+    std::vector<int> OperationsWithChains() const;
+
 private:
     int FreeGroupId(int wanted) const;
 
@@ -89,6 +98,8 @@ private:
 
     std::vector<std::shared_ptr<Cnc::Tool::TlAssembly>> m_assemblies;
     int m_currentAssembly = 0;
+
+    std::map<int, CHAIN*> m_chains;
 };
 
 // The machining side of the part (made on first use).

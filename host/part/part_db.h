@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include <windows.h>
@@ -17,7 +18,10 @@
 
 namespace camhost {
 
-class Machining;
+// Base of the data that other parts of the host keep with a part (machine groups, tools, ...).
+struct KELVO_EXPORT PartData {
+    virtual ~PartData();
+};
 
 struct PartLevel {
     std::u16string name;
@@ -75,6 +79,21 @@ public:
     std::map<std::string, std::vector<char>>& DataBlocks() { return m_blocks; }
     const std::map<std::string, std::vector<char>>& DataBlocks() const { return m_blocks; }
 
+    // --- data kept with the part by other parts of the host ---
+    // One object of each type T (derived from PartData), made empty on first use; it goes with the
+    // part, so a part being loaded fills its own and a new part starts without.
+    template <class T>
+    T& Data() {
+        std::unique_ptr<PartData>& slot = m_data[typeid(T).name()];
+        if (!slot) slot = std::make_unique<T>();
+        return static_cast<T&>(*slot);
+    }
+    template <class T>
+    const T* FindData() const {
+        auto it = m_data.find(typeid(T).name());
+        return it == m_data.end() ? nullptr : static_cast<const T*>(it->second.get());
+    }
+
     // --- changed flag ---
     bool IsChanged() const { return m_changed; }
     void SetChanged(bool changed) { m_changed = changed; }
@@ -87,9 +106,6 @@ public:
     int UndoStepCount() const { return static_cast<int>(m_steps.size()); }
     // Takes back the newest undo step; false when there is none or a transaction is open.
     bool UndoLastStep();
-
-    // --- machining side (host/machining): made on first use, gone with the part ---
-    std::shared_ptr<Machining>& MachiningSlot() { return m_machining; }
 
 private:
     struct Record;
@@ -111,11 +127,11 @@ private:
     bool m_metric = true;
     std::map<std::string, std::vector<char>> m_blocks;
     bool m_changed = false;
+    std::map<std::string, std::unique_ptr<PartData>> m_data;
 
     std::vector<Change> m_journal;
     std::vector<size_t> m_marks;
     std::vector<std::vector<Change>> m_steps;
-    std::shared_ptr<Machining> m_machining;
 };
 
 // The part the host has open.
