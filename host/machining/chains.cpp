@@ -23,8 +23,9 @@ bool Near(const p_3d& a, const p_3d& b) {
     return std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol && std::fabs(a.z - b.z) <= tol;
 }
 
-// First and second end point of a chainable entity.
-void EndPoints(const ent& e, p_3d& first, p_3d& second) {
+}  // namespace
+
+void camhost::EntityEndPoints(const ent& e, p_3d& first, p_3d& second) {
     switch (e.kind) {
     case ENT_LINE:
         first = e.u.li.ep1;
@@ -35,6 +36,10 @@ void EndPoints(const ent& e, p_3d& first, p_3d& second) {
         second = e.u.ar.ep2;
         break;
     case ENT_SPLINE:
+        if (!e.u.sp.curve || e.u.sp.curve->points.empty()) {
+            first = second = p_3d{0, 0, 0};
+            break;
+        }
         first = e.u.sp.curve->points.front();
         second = e.u.sp.curve->points.back();
         break;
@@ -44,16 +49,20 @@ void EndPoints(const ent& e, p_3d& first, p_3d& second) {
     }
 }
 
+namespace {
+
+using camhost::EntityEndPoints;
+
 // The point where an entry leaves the chain.
 p_3d ExitPoint(const CHAIN_ENT& entry) {
     p_3d first, second;
-    EndPoints(*entry.e_ptr->eptr, first, second);
+    EntityEndPoints(*entry.e_ptr->eptr, first, second);
     return entry.rev ? first : second;
 }
 
 p_3d EntryPoint(const CHAIN_ENT& entry) {
     p_3d first, second;
-    EndPoints(*entry.e_ptr->eptr, first, second);
+    EntityEndPoints(*entry.e_ptr->eptr, first, second);
     return entry.rev ? second : first;
 }
 
@@ -126,7 +135,7 @@ CHAIN* ChainFrom(DB_LIST_ENT* start, int mask) {
         for (DB_LIST_ENT* n = camhost::CurrentPart().Head(); n; n = n->next) {
             if (n->eptr->kind == ENT_POINT || !Chainable(n, mask) || InChain(chain, n)) continue;
             p_3d first, second;
-            EndPoints(*n->eptr, first, second);
+            EntityEndPoints(*n->eptr, first, second);
             if (Near(first, free) || Near(second, free)) {
                 ++candidates;
                 found = n;
@@ -199,7 +208,7 @@ bool add_curve_to_chain(ent* entity, int, bool, int, CHAIN* chain, CHAIN_ENT** e
     bool reversed = false;
     if (chain->end && node->eptr->kind != ENT_POINT) {
         p_3d first, second;
-        EndPoints(*node->eptr, first, second);
+        EntityEndPoints(*node->eptr, first, second);
         const p_3d last = ExitPoint(*chain->end);
         reversed = Near(second, last) && !Near(first, last);
     }

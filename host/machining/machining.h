@@ -3,6 +3,8 @@
 // the part file and tests reach it here.
 #pragma once
 
+#include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +19,34 @@
 #include "part/part_db.h"
 
 namespace camhost {
+
+// The part's NCI file: a real file of whole nci_bin records in the system's temporary folder,
+// made on first use and removed with the part.
+class KELVO_EXPORT NciFile {
+public:
+    NciFile() = default;
+    ~NciFile();
+    NciFile(const NciFile&) = delete;
+    NciFile& operator=(const NciFile&) = delete;
+
+    std::int64_t Size();
+    // Reads size bytes at pos; false (out untouched) when they do not all lie in the file.
+    bool Read(std::int64_t pos, void* out, size_t size);
+    // Writes at pos, which lies within the file or at its end; false when the file cannot be written.
+    bool Write(std::int64_t pos, const void* data, size_t size);
+    // After the last read or write.
+    std::int64_t Position() const { return m_position; }
+    // The whole file, for the part file; and a file made of these bytes.
+    std::vector<std::uint8_t> Bytes();
+    bool Assign(const std::vector<std::uint8_t>& bytes);
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    bool Open();
+    std::FILE* m_file = nullptr;
+    std::filesystem::path m_path;
+    std::int64_t m_position = 0;
+};
 
 class KELVO_EXPORT Machining : public PartData {
 public:
@@ -83,6 +113,9 @@ public:
     // Operation ids that have chains, ascending.
     std::vector<int> OperationsWithChains() const;
 
+    // --- the NCI file ---
+    NciFile& Nci() { return m_nci; }
+
 private:
     int FreeGroupId(int wanted) const;
 
@@ -100,7 +133,15 @@ private:
     int m_currentAssembly = 0;
 
     std::map<int, CHAIN*> m_chains;
+    NciFile m_nci;
 };
+
+// First and second end point of a point, line, arc or spline (a point's are the point itself).
+KELVO_EXPORT void EntityEndPoints(const ent& e, p_3d& first, p_3d& second);
+
+// The operation's NCI section as text lines, one per record after a heading; false (with one
+// line that says why) when the section cannot be read.
+KELVO_EXPORT bool NciSectionText(int opId, std::vector<std::string>& lines);
 
 // The machining side of the part (made on first use).
 KELVO_EXPORT Machining& MachiningOf(Part& part);
