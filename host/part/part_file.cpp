@@ -103,7 +103,7 @@ PartFileResult MergePartFile(const std::filesystem::path& file) {
     for (DB_LIST_ENT* node = source->Head(); node; node = node->next) {
         ent e = *node->eptr;
         if (e.kind == ENT_ARC && e.u.ar.view != 0) e.u.ar.view = static_cast<short>(viewMap[e.u.ar.view]);
-        part.AddEntity(e, false);
+        part.AddEntity(e, false, nullptr, source->SharedMesh(node));
     }
     return result;
 }
