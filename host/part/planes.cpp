@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/view.h"
 #include "part/part_db.h"
 
 namespace {
@@ -189,6 +190,8 @@ bool MastercamPlanes::SetActivePlane(PlaneType type, int planeId) {
     const int slot = Slot(type);
     if (slot < 0 || !GetPlanePtrByID(planeId)) return false;
     m_active[slot] = planeId;
+    if (type == PlaneType::GraphicsView && m_owner == &camhost::CurrentPart())
+        camhost::ShowGraphicsViewPlane(GetPlanePtrByID(planeId)->GetMatrix33());
     return true;
 }
 
