@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "cam_colors.h"
 #include "cam_graphics.h"
 #include "cam_planes.h"
 #include "cam_selection.h"
