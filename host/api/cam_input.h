@@ -22,8 +22,7 @@ KELVO_EXPORT void point_proc(LPCTSTR prompt, BYTE* how, p_3d* point, bool* ok);
 // own axes for view 0 or a view the part lacks.
 KELVO_EXPORT matrix_33 get_view_matrix(int view);
 
-// The host's main window, the parent of the file dialogs the modules show; null in this host, which
-// has no window of its own.
+// The host's main window, the parent of the file dialogs the modules show.
 KELVO_EXPORT CWnd* get_MainFrame();
 
 // A dialog stepping aside for graphics input: disable true disables it; showCommand is applied with

@@ -335,7 +335,16 @@ Part& CurrentPart() {
     return *slot;
 }
 
-void SetCurrentPart(std::unique_ptr<Part> part) { CurrentSlot() = part ? std::move(part) : std::make_unique<Part>(); }
+namespace {
+unsigned g_partSerial = 1;
+}  // namespace
+
+void SetCurrentPart(std::unique_ptr<Part> part) {
+    CurrentSlot() = part ? std::move(part) : std::make_unique<Part>();
+    ++g_partSerial;
+}
+
+unsigned CurrentPartSerial() { return g_partSerial; }
 
 std::string GuidToText(const GUID& id) {
     char text[40];

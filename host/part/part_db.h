@@ -148,6 +148,8 @@ private:
 KELVO_EXPORT Part& CurrentPart();
 // Makes the part the current one; the previous part and its nodes are gone afterwards.
 KELVO_EXPORT void SetCurrentPart(std::unique_ptr<Part> part);
+// Changes whenever another part becomes the current one.
+KELVO_EXPORT unsigned CurrentPartSerial();
 
 // GUID <-> registry text {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}; false for text of another form.
 KELVO_EXPORT std::string GuidToText(const GUID& id);
