@@ -32,6 +32,7 @@ const std::map<std::string, HostCommandInfo>& HostCommands() {
         {"press", {1, 1, "press <Module.export of a ribbon button>"}},
         {"ribbon", {1, 1, "ribbon accept|refuse"}},
         {"plane", {2, 2, "plane construction|tool|graphics|work <plane name>"}},
+        {"undo", {0, 0, "undo"}},
     };
     return commands;
 }
@@ -68,6 +69,19 @@ bool PressRibbonButton(const std::string& command) {
                         return true;
                     }
     return false;
+}
+
+// The person's Undo: takes back the newest undo step and says what it held.
+void UndoNewestStep() {
+    Part& part = CurrentPart();
+    int added = 0, deleted = 0, changed = 0;
+    if (!part.NewestStepCounts(added, deleted, changed) || !part.UndoLastStep()) {
+        Transcript("host", "undo: nothing to take back");
+        return;
+    }
+    Transcript("host", "undo: took back the last step (" + std::to_string(added) + " entities added, " +
+                           std::to_string(deleted) + " deleted, " + std::to_string(changed) + " changed); " +
+                           std::to_string(part.UndoStepCount()) + " steps left");
 }
 
 }  // namespace
@@ -201,6 +215,8 @@ bool RunScript(const std::vector<ScriptStep>& steps, const std::string& baseFold
             Transcript("part", "new part");
         } else if (step.command == "plane") {
             if (!ActivatePlane(step.args[0], step.args[1])) ok = false;
+        } else if (step.command == "undo") {
+            UndoNewestStep();
         } else if (step.command == "ribbon") {
             SetRibbonAcceptsTabs(step.args[0] == "accept");
         } else if (step.command == "run" || step.command == "press") {

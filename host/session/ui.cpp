@@ -22,13 +22,17 @@ void MCEvent::FreeEvent() {
     key = 0;
 }
 
-int get_event(LPCTSTR prompt, MCEvent* event, long mask, int, int, bool*, MCEventCallback) {
-    int32_t kind = 0, code = 0;
-    int r = Session::Current().WaitEvent(prompt ? std::u16string(prompt) : std::u16string(), mask, kind, code);
+int get_event(LPCTSTR prompt, MCEvent* event, long mask, int, int, bool* flag, MCEventCallback) {
+    camhost::HostEvent made;
+    const int r = Session::Current().WaitEvent(prompt ? std::u16string(prompt) : std::u16string(), mask, made);
+    if (flag) *flag = r == 0;
     if (r == 0 && event) {
         event->FreeEvent();
-        event->kind = kind;
-        event->code = code;
+        event->kind = made.kind;
+        event->code = made.code;
+        event->cursor = made.cursor;
+        event->point = made.point;
+        event->key = made.key;
     }
     return r;
 }
