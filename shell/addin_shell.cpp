@@ -1,6 +1,9 @@
 // The add-in shell: start-up, version answer, resource-handle switch, modeless loop, button images.
 #include "addin_shell.h"
 
+#include <shlobj.h>
+#include <shlwapi.h>
+
 #include "bcg/bcgpng.h"
 
 namespace {
@@ -98,4 +101,13 @@ void ReleaseButtonPngs(CDialog* dialog, std::initializer_list<UINT> buttonIds) {
         if (CWnd* button = dialog->GetDlgItem(static_cast<int>(id)))
             if (HGDIOBJ shown = reinterpret_cast<HGDIOBJ>(button->SendMessage(BM_SETIMAGE, IMAGE_BITMAP, 0)))
                 ::DeleteObject(shown);
+}
+
+CString KelvoDocumentsPath(LPCTSTR relative) {
+    WCHAR path[MAX_PATH] = {};
+    if (SHGetFolderPathW(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK) return CString();
+    // PathAppendW fails rather than write past the buffer: a path that does not fit names nothing.
+    if (!PathAppendW(path, _T("Kelvo"))) return CString();
+    if (relative && *relative && !PathAppendW(path, relative)) return CString();
+    return CString(path);
 }

@@ -66,6 +66,12 @@ void SetButtonPng(CDialog* dialog, UINT pngId, UINT buttonId);
 // dialog that put them there frees them when it goes.
 void ReleaseButtonPngs(CDialog* dialog, std::initializer_list<UINT> buttonIds);
 
+// ---- the suite's folder ----
+
+// The full path <common documents>\Kelvo\<relative>; empty when the folder is unknown or the
+// path does not fit a 260-character buffer (MAX_PATH with its terminating null).
+CString KelvoDocumentsPath(LPCTSTR relative);
+
 // Declares the module's exports that the shell defines: DllMain and m_version.
 #define KELVO_ADDIN_SHELL(resourceLibrary)                                                       \
     extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {                    \

@@ -95,11 +95,8 @@ void ModelessDialog::ApplySettingsXml(pugi::xml_document& doc) {
 }
 
 CString ModelessDialog::GetSettingsBackupPath() {
-    WCHAR path[MAX_PATH];
-    if (SHGetFolderPathW(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK) return CString();
     // A folder too long to take the file's name names no backup file.
-    if (!PathAppendW(path, _T("Kelvo/templates/electrodes/backup.xml"))) return CString();
-    return CString(path);
+    return KelvoDocumentsPath(_T("templates/electrodes/backup.xml"));
 }
 
 void ModelessDialog::WriteBackupSettings(pugi::xml_document& doc) {

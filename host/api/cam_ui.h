@@ -15,7 +15,8 @@ typedef int (*HostVersionFn)(int version);
 
 // ---- events ----
 
-// Event kinds the host delivers. 0x200: a thread message that an add-in posted (code = wParam).
+// Event kinds the host delivers. 0x200: a dialog's close message (MC_DIALOG_RESULT_MESSAGE) that an
+// add-in posted to its thread (code = wParam); other thread messages are taken and passed over.
 // 0x8000: a host notification (code 54: the level list changed). The graphics kinds are the
 // host's own: 0x01 cursor moved, 0x02 left click, 0x04 right click, 0x08 key.
 enum : long {
@@ -27,6 +28,7 @@ enum : long {
     MC_EVENT_NOTIFY = 0x8000,
 };
 #define MC_NOTIFY_LEVELS_CHANGED 54
+#define MC_DIALOG_RESULT_MESSAGE 0x8028  // WM_APP + 0x28
 
 class KELVO_EXPORT MCEvent {
 public:

@@ -47,6 +47,8 @@ std::array<COLORREF, 256> DefaultColorTable() {
     return table;
 }
 
+PartData::~PartData() = default;
+
 Part::Part() : m_colors(DefaultColorTable()) {
     m_levels[1] = PartLevel{};
     m_planes.m_owner = this;

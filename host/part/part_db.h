@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include <windows.h>
@@ -18,6 +19,11 @@
 namespace camhost {
 
 class Machining;
+
+// Base of the data that other parts of the host keep with a part (machine groups, tools, ...).
+struct KELVO_EXPORT PartData {
+    virtual ~PartData();
+};
 
 struct PartLevel {
     std::u16string name;
@@ -75,6 +81,21 @@ public:
     std::map<std::string, std::vector<char>>& DataBlocks() { return m_blocks; }
     const std::map<std::string, std::vector<char>>& DataBlocks() const { return m_blocks; }
 
+    // --- data kept with the part by other parts of the host ---
+    // One object of each type T (derived from PartData), made empty on first use; it goes with the
+    // part, so a part being loaded fills its own and a new part starts without.
+    template <class T>
+    T& Data() {
+        std::unique_ptr<PartData>& slot = m_data[typeid(T).name()];
+        if (!slot) slot = std::make_unique<T>();
+        return static_cast<T&>(*slot);
+    }
+    template <class T>
+    const T* FindData() const {
+        auto it = m_data.find(typeid(T).name());
+        return it == m_data.end() ? nullptr : static_cast<const T*>(it->second.get());
+    }
+
     // --- changed flag ---
     bool IsChanged() const { return m_changed; }
     void SetChanged(bool changed) { m_changed = changed; }
@@ -114,6 +135,7 @@ private:
     bool m_metric = true;
     std::map<std::string, std::vector<char>> m_blocks;
     bool m_changed = false;
+    std::map<std::string, std::unique_ptr<PartData>> m_data;
 
     std::vector<Change> m_journal;
     std::vector<size_t> m_marks;

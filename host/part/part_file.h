@@ -45,7 +45,23 @@
 //                  {"guid": ..., "base64": bytes}]: add-ins' data blocks; the writer uses "text"
 //                 for UTF-8 without control characters other than tab, line feed and return.
 //
+//   further top-level fields: the sections of the host's other parts (machine groups, operations,
+//                 tools, chains, NCI, ...), each documented in the header of the part that keeps it.
+//
 // The part's own path is not stored: geo_filename follows wherever the file was opened or saved.
+//
+// Adding a section (part_sections.h): a part of the host outside host/part keeps its data with the
+// part as a PartData (Part::Data<T>()) and registers a PartSection with its top-level name, an
+// order, the names of its bulk byte fields and a reader and writer. The reader gets the section's
+// value as an nlohmann::ordered_json value and the part being loaded; it throws through
+// partfile::Bad (or the typed reads Req, Integer, Text, ...) to fail the load with
+// "<file>: <field>: <what>". Bulk byte fields (base64 in the file) are read with BulkBytes or
+// BulkArray and written with BulkValue; they bypass the document's text copy, so sections of many
+// megabytes cost what their bytes cost. Sections are read after the part's own fields and written
+// after them, by order; a failed section drops the whole load, so the open part stays as it was.
+// The files: part_read.cpp (file, parse, the part's own fields), part_read_entities.cpp,
+// part_write.cpp, part_base64.cpp, part_sections.cpp (registry, field helpers) and
+// part_open_file.cpp (OpenFile, which modules call).
 #pragma once
 
 #include <filesystem>
@@ -88,7 +104,9 @@ KELVO_EXPORT PartFileResult SavePartFile(const std::filesystem::path& file);
 
 // Adds the file's entities to the current part with new ids (joining an open undo transaction),
 // its levels that the part lacks (and names for unnamed ones), and its views as views of the part
-// (an orientation the part has is reused). Planes, colours, data blocks and globals are not merged.
+// (an orientation the part has is reused), and its own planes with new ids (a plane of the same name,
+// orientation and origin that the part has is not added again). Colours, data blocks, globals and
+// the machining side are not merged.
 // A file that does not load, or whose entities the part has no free ids for, changes nothing.
 KELVO_EXPORT PartFileResult MergePartFile(const std::filesystem::path& file);
 

@@ -5,8 +5,10 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
+#include "cam_ui.h"
 #include "session/transcript.h"
 #include "win/wndimpl.h"
 
@@ -295,9 +297,20 @@ int Session::WaitEvent(const std::u16string& prompt, long mask, int32_t& kind, i
     for (;;) {
         KelvoDispatchWindowMessages();
         MSG msg;
-        if ((mask & 0x200) && KelvoTakeThreadMessage(&msg)) {
+        bool delivered = false;
+        while ((mask & 0x200) && !delivered && KelvoTakeThreadMessage(&msg)) {
+            // Only a dialog's close message is an event; other thread messages go to no window.
+            if (msg.message != MC_DIALOG_RESULT_MESSAGE) {
+                char text[48];
+                std::snprintf(text, sizeof text, "thread message 0x%x passed over", msg.message);
+                Transcript("host", text);
+                continue;
+            }
             kind = 0x200;
             code = static_cast<int32_t>(msg.wParam);
+            delivered = true;
+        }
+        if (delivered) {
             m_emptyWaits = 0;
             return 0;
         }

@@ -33,6 +33,25 @@ BOOL CException::GetErrorMessage(LPWSTR buffer, UINT size, UINT* helpContext) co
     return FALSE;
 }
 
+int CException::ReportError(UINT type, UINT messageId) {
+    WCHAR text[512];
+    if (GetErrorMessage(text, 512) && text[0]) return AfxMessageBox(text, type);
+    if (messageId) return AfxMessageBox(messageId, type);
+    return AfxMessageBox(u"No error message is available.", type);
+}
+
+BOOL CInvalidArgException::GetErrorMessage(LPWSTR buffer, UINT size, UINT* helpContext) const {
+    return CopyMessage(CString("Encountered an improper argument."), buffer, size, helpContext);
+}
+
+BOOL CMemoryException::GetErrorMessage(LPWSTR buffer, UINT size, UINT* helpContext) const {
+    return CopyMessage(CString("Out of memory."), buffer, size, helpContext);
+}
+
+BOOL CNotSupportedException::GetErrorMessage(LPWSTR buffer, UINT size, UINT* helpContext) const {
+    return CopyMessage(CString("An unsupported operation was attempted."), buffer, size, helpContext);
+}
+
 CFileException::CFileException(int cause, LONG osError, LPCWSTR fileName)
     : m_cause(cause), m_lOsError(osError), m_strFileName(fileName) {}
 

@@ -152,12 +152,20 @@ HWND CWnd::UnsubclassWindow() {
 LRESULT CWnd::AfxWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     CWnd* obj = ::IsWindow(wnd) ? wnd->mfc : nullptr;
     if (!obj) return DefWindowProcW(wnd, msg, wParam, lParam);
-    if (msg == WM_NCDESTROY) {
-        LRESULT r = obj->DefWindowProc(msg, wParam, lParam);
-        obj->OnNcDestroy();
-        return r;
+    try {
+        if (msg == WM_NCDESTROY) {
+            LRESULT r = obj->DefWindowProc(msg, wParam, lParam);
+            obj->OnNcDestroy();
+            return r;
+        }
+        return obj->WindowProc(msg, wParam, lParam);
+    } catch (CException* e) {
+        if (!dynamic_cast<CUserException*>(e)) {
+            e->ReportError(dynamic_cast<CMemoryException*>(e) ? MB_ICONEXCLAMATION : MB_ICONSTOP);
+        }
+        e->Delete();
+        return msg == WM_CREATE ? -1 : 0;
     }
-    return obj->WindowProc(msg, wParam, lParam);
 }
 
 void CWnd::OnNcDestroy() {

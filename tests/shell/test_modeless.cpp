@@ -71,6 +71,43 @@ TEST_F(ModelessLoop, CasesOfTheLoop) {
     }
 }
 
+TEST_F(ModelessLoop, OnlyTheDialogsCloseMessageEndsTheWait) {
+    // A thread message of another kind carrying the OK value is passed over; the run goes on.
+    int trouble = 3;
+    kelvotest::Queue({"click 1004", "type 1001 later", "click 1"});
+    EXPECT_EQ(m_addin.Proc<CommandFn>("RunTrying")(&trouble), 1);
+    EXPECT_EQ(FirstText(), CString(u"later"));
+    EXPECT_TRUE(kelvotest::TranscriptHas("thread message 0x8001 passed over")) << kelvotest::TranscriptText();
+    EXPECT_TRUE(camhost::Session::Current().Empty());
+}
+
+TEST_F(ModelessLoop, ExceptionOutOfAHandlerIsReportedWithItsOwnMessageAndTheLoopGoesOn) {
+    const struct {
+        const char* name;
+        int trouble;
+        std::vector<std::string> actions;
+        const char* box;
+    } cases[] = {
+        {"a cut file read in OnInitDialog", 1, {"answer ok", "type 1001 after", "click 1"},
+         "\"An unexpected end of file was found while reading cut.cfg.\""},
+        {"a file error in a button handler", 2, {"click 1004", "answer ok", "type 1001 after", "click 1"},
+         "\"Access to locked.cfg was denied.\""},
+        {"memory in a button handler", 4, {"click 1004", "answer ok", "type 1001 after", "click 1"},
+         "\"Out of memory.\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        camhost::ClearTranscript();
+        kelvotest::Queue(c.actions);
+        int trouble = c.trouble;
+        EXPECT_EQ(m_addin.Proc<CommandFn>("RunTrying")(&trouble), 1);
+        EXPECT_TRUE(kelvotest::TranscriptHas(c.box)) << kelvotest::TranscriptText();
+        EXPECT_EQ(FirstText(), CString(u"after"));
+        EXPECT_EQ(Count("TestOkSteps"), 1);
+        EXPECT_TRUE(camhost::Session::Current().Empty());
+    }
+}
+
 TEST_F(ModelessLoop, DialogThatCannotBeCreatedEndsTheRunAtOnce) {
     // Even the loop that waits on after a failed event call: no window could ever post a close value.
     camhost::ClearTranscript();

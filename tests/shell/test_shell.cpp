@@ -1,5 +1,7 @@
 // The add-in shell through the loader: version answers, start-up with the resource library, the
 // resource-handle switch and a library that several modules share.
+#include <shlobj.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,6 +103,46 @@ TEST(ShellSharedLibrary, ModulesSharingOneResourceLibraryLoadAndUnloadInAnyOrder
             EXPECT_EQ(GetModuleHandleW(u"zezivo\\Kelvo\\KelvoRes.dll"), nullptr);
         }
     } while (std::next_permutation(loadOrder.begin(), loadOrder.end()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShellDocuments, PathBelowTheKelvoFolderOrNothingWhenItDoesNotFit) {
+    Library addin(kelvotest::TestAddinPath("TestAddin"));
+    ASSERT_TRUE(addin) << KelvoLastLoadError();
+    auto path = [&](const char16_t* relative) {
+        return CString(addin.Proc<LPCWSTR (*)(LPCWSTR)>("TestDocumentsPath")(relative)).ToUtf8();
+    };
+    const std::string previous = KelvoCommonDocumentsFolder();
+    const std::string root = kelvotest::TempDir("documents-path");
+    // Folder lengths in UTF-16 units: "<root>/d...d" with the d's filling up to the length.
+    auto folderOf = [&](size_t length) { return root + "/" + std::string(length - root.size() - 1, 'd'); };
+    const struct {
+        const char* name;
+        size_t folderLength;  // 0: the temporary root itself
+        const char16_t* relative;
+        const char* tail;     // nullptr: no path
+    } cases[] = {
+        {"the Kelvo folder itself", 0, u"", "\\Kelvo"},
+        {"null is the folder too", 0, nullptr, "\\Kelvo"},
+        {"a file", 0, u"fixtures.ini", "\\Kelvo\\fixtures.ini"},
+        {"slashes of the relative path stay", 0, u"templates/electrodes/backup.xml",
+         "\\Kelvo\\templates/electrodes/backup.xml"},
+        // 247 + "\Kelvo" (6) + "\abcde" (6) = 259 units: fits with its null.
+        {"259 units fit", 247, u"abcde", "\\Kelvo\\abcde"},
+        {"260 units do not", 247, u"abcdef", nullptr},
+        {"the Kelvo folder that does not fit", 254, u"", nullptr},
+        {"a documents folder that is unknown", 300, u"", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string folder = c.folderLength ? folderOf(c.folderLength) : root;
+        KelvoSetCommonDocumentsFolder(folder.c_str());
+        EXPECT_EQ(path(c.relative), c.tail ? folder + c.tail : std::string());
+    }
+    KelvoSetCommonDocumentsFolder(previous.c_str());
 }
 
 }  // namespace

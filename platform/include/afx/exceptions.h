@@ -6,12 +6,24 @@ public:
     virtual ~CException();
     void Delete() { delete this; }
     virtual BOOL GetErrorMessage(LPWSTR buffer, UINT size, UINT* helpContext = nullptr) const;
+    // Shows the exception's own message in a message box (the string messageId, or MFC's
+    // "no message" text, when it has none) and answers the box's answer.
+    virtual int ReportError(UINT type = MB_OK, UINT messageId = 0);
 };
 
-class KELVO_PLATFORM_API CInvalidArgException : public CException {};
-class KELVO_PLATFORM_API CMemoryException : public CException {};
+class KELVO_PLATFORM_API CInvalidArgException : public CException {
+public:
+    BOOL GetErrorMessage(LPWSTR buffer, UINT size, UINT* helpContext = nullptr) const override;
+};
+class KELVO_PLATFORM_API CMemoryException : public CException {
+public:
+    BOOL GetErrorMessage(LPWSTR buffer, UINT size, UINT* helpContext = nullptr) const override;
+};
 class KELVO_PLATFORM_API CUserException : public CException {};
-class KELVO_PLATFORM_API CNotSupportedException : public CException {};
+class KELVO_PLATFORM_API CNotSupportedException : public CException {
+public:
+    BOOL GetErrorMessage(LPWSTR buffer, UINT size, UINT* helpContext = nullptr) const override;
+};
 
 class KELVO_PLATFORM_API CFileException : public CException {
 public:

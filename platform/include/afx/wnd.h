@@ -353,6 +353,9 @@ public:
     afx_msg void OnSetFocus(CWnd* oldWnd);
     afx_msg void OnKillFocus(CWnd* newWnd);
 
+    // The window procedure of MFC's windows. As MFC's AfxCallWndProc, it catches a CException that
+    // escapes a handler: reported (a CUserException has been already) and deleted, the message
+    // answers 0 (WM_CREATE: -1, no window) and the loop that dispatched it goes on.
     static LRESULT AfxWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 protected:

@@ -8,6 +8,8 @@ KELVO_ADDIN_SHELL(_T("zezivo\\KelvoTest\\MissingRes.dll"))
 KELVO_ADDIN_SHELL(_T("zezivo\\KelvoTest\\KelvoTestRes.dll"))
 #endif
 
+static_assert(WM_DIALOG_RESULT == MC_DIALOG_RESULT_MESSAGE, "the shell posts what the host takes as the close event");
+
 namespace {
 
 struct Record {
@@ -21,6 +23,10 @@ struct Record {
 };
 Record g_record;
 
+// What the dialog does besides its usual steps (the argument of RunTrying).
+enum Trouble { kNone, kThrowOnInit, kThrowOnButton, kPostOtherOnButton, kThrowMemoryOnButton };
+Trouble g_trouble = kNone;
+
 class TestDialog : public MCDialog {
 public:
     explicit TestDialog(UINT templateId) : MCDialog(templateId, nullptr, -1, false, 1, true) {}
@@ -32,7 +38,14 @@ protected:
         SetButtonPng(this, 200, 1004);
         g_record.image = reinterpret_cast<HBITMAP>(GetDlgItem(1004)->SendMessage(BM_GETIMAGE, IMAGE_BITMAP, 0));
         g_record.handleDuringRun = AfxGetResourceHandle();
+        if (g_trouble == kThrowOnInit) AfxThrowArchiveException(CArchiveException::endOfFile, _T("cut.cfg"));
         return TRUE;
+    }
+    afx_msg void OnButton() {
+        if (g_trouble == kThrowOnButton) AfxThrowFileException(CFileException::accessDenied, -1, _T("locked.cfg"));
+        if (g_trouble == kThrowMemoryOnButton) AfxThrowMemoryException();
+        // A thread message of another kind, with the OK value as its wParam.
+        if (g_trouble == kPostOtherOnButton) ::PostMessage(nullptr, WM_APP + 1, IDOK, 0);
     }
     void DoDataExchange(CDataExchange* dx) override {
         MCDialog::DoDataExchange(dx);
@@ -50,11 +63,17 @@ protected:
         PostDialogResult(IDCANCEL);
     }
     void PostNcDestroy() override { CWnd::PostNcDestroy(); }
+    DECLARE_MESSAGE_MAP()
 };
 
-int Run(bool waitOnFailure, long mask, UINT templateId = 100) {
+BEGIN_MESSAGE_MAP(TestDialog, MCDialog)
+    ON_BN_CLICKED(1004, OnButton)
+END_MESSAGE_MAP()
+
+int Run(bool waitOnFailure, long mask, UINT templateId = 100, Trouble trouble = kNone) {
     ResourceHandleSwitch resources;
     g_record = Record();
+    g_trouble = trouble;
     TestDialog dialog(templateId);
     ModelessRunSettings settings;
     settings.templateId = templateId;
@@ -74,6 +93,9 @@ CHOOK_EXPORT int m_main(void*) { return Run(false, 0x200); }
 CHOOK_EXPORT int RunWaiting(void*) { return Run(true, 0x8200); }
 // The same with a template the resource library lacks.
 CHOOK_EXPORT int RunWithoutTemplate(void*) { return Run(true, 0x8200, 999); }
+
+// As m_main, with the trouble that *what names.
+CHOOK_EXPORT int RunTrying(void* what) { return Run(false, 0x200, 100, static_cast<Trouble>(*static_cast<int*>(what))); }
 
 CHOOK_EXPORT int SwitchAndThrow(void*) {
     ResourceHandleSwitch resources;
@@ -97,3 +119,8 @@ CHOOK_EXPORT int TestOtherEvents() { return g_record.otherEvents; }
 CHOOK_EXPORT LPCWSTR TestFirstText() { return g_record.firstText; }
 CHOOK_EXPORT HBITMAP TestImage() { return g_record.image; }
 CHOOK_EXPORT HINSTANCE TestHandleDuringRun() { return g_record.handleDuringRun; }
+CHOOK_EXPORT LPCWSTR TestDocumentsPath(LPCWSTR relative) {
+    static CString path;
+    path = KelvoDocumentsPath(relative);
+    return path;
+}

@@ -1,0 +1,51 @@
+// What the part file's own files share: the format's constants, the globals a file carries, and
+// the readers and writers of the part's own fields.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "part/part_db.h"
+#include "part/part_file.h"
+#include "part/part_sections.h"
+
+namespace camhost::partfile {
+
+constexpr int kVersion = 1;
+constexpr const char* kFormat = "kelvo-part";
+constexpr int kFirstOwnId = 8;  // views and planes below are built in
+
+struct PartGlobals {
+    double tolerance = 0.0001;
+    double constructionDepth = 0.0;
+    int color = 10;
+    int level = 1;
+    int attrib = 0;
+};
+
+void ApplyGlobals(const PartGlobals& g);
+// The globals as the host holds them now.
+PartGlobals CurrentGlobals();
+
+struct VersionError {
+    long long version;
+};
+
+// The top-level fields the part file itself reads and writes, in file order.
+bool IsOwnField(const std::string& name);
+
+// Reads the whole document into a fresh part; throws FieldError or VersionError.
+std::unique_ptr<Part> ReadPart(const Json& doc, PartGlobals& globals);
+// One entry of "entities", added to the part with its own id.
+void ReadEntity(const Json& v, const std::string& where, Part& part);
+Json EntityJson(const ent& e);
+
+// Reads, parses and checks the file; on success `part` and `globals` hold it.
+PartFileResult ReadFile(const std::filesystem::path& file, std::unique_ptr<Part>& part, PartGlobals& globals);
+// The file's text for the part and globals.
+std::string PartText(const Part& part, const PartGlobals& globals);
+
+std::string DisplayName(const std::filesystem::path& file);
+
+}  // namespace camhost::partfile

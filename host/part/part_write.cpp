@@ -1,0 +1,183 @@
+// Writing a part file: the part's own fields, its entities and the registered sections.
+#include <cstdint>
+#include <cstdio>
+
+#include "part/part_file_internal.h"
+
+#include <afx/cstring.h>
+
+namespace camhost::partfile {
+namespace {
+
+// UTF-8 that reads well as JSON text: well-formed, no control characters but tab, LF and CR.
+bool IsPlainText(const std::vector<char>& bytes) {
+    size_t i = 0;
+    while (i < bytes.size()) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) {
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+            if (c == 0x7F) return false;
+            ++i;
+            continue;
+        }
+        int extra;
+        unsigned cp;
+        if ((c & 0xE0) == 0xC0) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + extra >= bytes.size()) return false;
+        for (int k = 1; k <= extra; ++k) {
+            const unsigned char cc = static_cast<unsigned char>(bytes[i + k]);
+            if ((cc & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        const unsigned minimum = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
+        if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+const char* KindName(int kind) {
+    switch (kind) {
+    case ENT_POINT: return "point";
+    case ENT_LINE: return "line";
+    case ENT_ARC: return "arc";
+    case ENT_SPLINE: return "spline";
+    case ENT_MESH: return "mesh";
+    default: return "";
+    }
+}
+
+}  // namespace
+
+Json EntityJson(const ent& e) {
+    Json j;
+    j["id"] = e.id;
+    j["kind"] = KindName(e.kind);
+    j["level"] = e.level;
+    j["colour"] = e.color;
+    if (e.flag) j["flag"] = e.flag;
+    if (e.sub_kind) j["sub_kind"] = e.sub_kind;
+    if (e.attrib) j["attributes"] = e.attrib;
+    switch (e.kind) {
+    case ENT_POINT:
+        j["point"] = PointJson(e.u.pt);
+        break;
+    case ENT_LINE:
+        j["start"] = PointJson(e.u.li.ep1);
+        j["end"] = PointJson(e.u.li.ep2);
+        break;
+    case ENT_ARC:
+        j["centre"] = PointJson(e.u.ar.c);
+        j["radius"] = e.u.ar.r;
+        j["start_angle"] = e.u.ar.sa;
+        j["sweep"] = e.u.ar.sw;
+        j["view"] = e.u.ar.view;
+        break;
+    case ENT_SPLINE: {
+        const SplineCurve& c = *e.u.sp.curve;
+        j["degree"] = c.degree;
+        Json points = Json::array();
+        for (const p_3d& p : c.points) points.push_back(PointJson(p));
+        j["points"] = std::move(points);
+        if (!c.knots.empty()) j["knots"] = c.knots;
+        if (!c.weights.empty()) j["weights"] = c.weights;
+        break;
+    }
+    case ENT_MESH: {
+        const MeshSurface& m = *e.u.mesh.mesh;
+        j["vertices"] = BulkValue(m.vertices.data(), m.vertices.size() * sizeof(p_3d));
+        j["triangles"] = BulkValue(m.triangles.data(), m.triangles.size() * sizeof(std::uint32_t));
+        break;
+    }
+    }
+    return j;
+}
+
+namespace {
+
+Json PartJson(const Part& part, const PartGlobals& globals) {
+    Json doc;
+    doc["format"] = kFormat;
+    doc["version"] = kVersion;
+    doc["units"] = part.IsMetric() ? "mm" : "inch";
+    doc["tolerance"] = globals.tolerance;
+    doc["construction_depth"] = globals.constructionDepth;
+    doc["current"] = {{"colour", globals.color}, {"level", globals.level}, {"attributes", globals.attrib}};
+
+    Json levels = Json::array();
+    for (const auto& [number, level] : part.Levels())
+        levels.push_back({{"number", number}, {"name", KelvoUtf16ToUtf8(level.name)}, {"visible", level.visible}});
+    doc["levels"] = std::move(levels);
+
+    const MastercamPlanes& planes = part.Planes();
+    Json views = Json::array();
+    for (const View* v : planes.GetViews())
+        if (v->GetID() < 1 || v->GetID() >= kFirstOwnId)
+            views.push_back({{"number", v->GetID()}, {"name", v->GetName().ToUtf8()}, {"matrix", MatrixJson(v->GetMatrix33())}});
+    doc["views"] = std::move(views);
+
+    Json list = Json::array();
+    for (const Plane* p : planes.GetPlanePtrs(false)) {
+        if (p->GetID() < kFirstOwnId) continue;
+        list.push_back({{"id", p->GetID()},
+                        {"name", p->GetName().ToUtf8()},
+                        {"type", static_cast<int>(p->GetType())},
+                        {"view", p->GetViewNo()},
+                        {"origin", PointJson(p->GetOriginPoint())},
+                        {"comment", p->GetComment().ToUtf8()}});
+    }
+    doc["planes"] = std::move(list);
+    doc["active_planes"] = {{"construction", planes.GetActivePlaneID(PlaneType::Construction)},
+                            {"tool", planes.GetActivePlaneID(PlaneType::Tool)},
+                            {"graphics_view", planes.GetActivePlaneID(PlaneType::GraphicsView)},
+                            {"work_offset", planes.GetActivePlaneID(PlaneType::WorkOffset)}};
+
+    Json colours = Json::array();
+    const std::array<COLORREF, 256> defaults = DefaultColorTable();
+    for (int i = 0; i < 256; ++i) {
+        const COLORREF c = part.Colors()[i];
+        if (c == defaults[i]) continue;
+        char rgb[8];
+        std::snprintf(rgb, sizeof rgb, "#%02x%02x%02x", GetRValue(c), GetGValue(c), GetBValue(c));
+        colours.push_back({{"index", i}, {"rgb", rgb}});
+    }
+    doc["colours"] = std::move(colours);
+
+    Json entities = Json::array();
+    for (DB_LIST_ENT* node = part.Head(); node; node = node->next) entities.push_back(EntityJson(*node->eptr));
+    doc["entities"] = std::move(entities);
+
+    Json blocks = Json::array();
+    for (const auto& [guid, data] : part.DataBlocks()) {
+        Json b = {{"guid", guid}};
+        if (IsPlainText(data))
+            b["text"] = std::string(data.begin(), data.end());
+        else
+            b["base64"] = BulkValue(data.data(), data.size());
+        blocks.push_back(std::move(b));
+    }
+    doc["data_blocks"] = std::move(blocks);
+
+    for (const PartSection& section : PartSections()) {
+        Json value;
+        if (section.write && section.write(part, value)) doc[section.name] = std::move(value);
+    }
+    return doc;
+}
+
+}  // namespace
+
+std::string PartText(const Part& part, const PartGlobals& globals) { return PartJson(part, globals).dump(2) + "\n"; }
+
+}  // namespace camhost::partfile
