@@ -44,11 +44,15 @@ CString FolderOf(const CString& path) {
     return path.Left(end);
 }
 
+}  // namespace
+
 CString FileTitleOf(const CString& path) {
     int start = FileNameStart(path);
     int dot = ExtensionDot(path);
     return dot < 0 ? path.Mid(start) : path.Mid(start, dot - start);
 }
+
+namespace {
 
 // The report file: UTF-8 lines ended by CR LF, each flushed as it is written. A file that cannot be
 // opened takes nothing, and errors while writing are passed over.
@@ -118,12 +122,6 @@ CString PathToFileUrl(const CString& path) {
     // A URL that does not fit leaves nothing usable in the buffer.
     if (FAILED(UrlCreateFromPathW(path, url, &size, 0))) return CString();
     return CString(url);
-}
-
-void ModelessDialog::TakeElectrodeScreenshots() {
-    if (m_screenshotsBox.SendMessage(BM_GETCHECK, 0, 0) != 1) return;
-    // Taking the pictures needs the graphics-window snapshot; until it is built in, the pictures
-    // recorded so far stay as they are.
 }
 
 void ModelessDialog::WriteElectrodeReport() {

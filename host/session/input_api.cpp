@@ -16,6 +16,7 @@
 #include "session/session.h"
 #include "session/transcript.h"
 #include "win/usercontrols.h"
+#include "win/wndimpl.h"
 
 using camhost::CurrentPart;
 using camhost::Session;
@@ -126,7 +127,7 @@ matrix_33 get_view_matrix(int view) {
     return v ? static_cast<matrix_33>(v->GetMatrix33()) : static_cast<matrix_33>(Matrix33());
 }
 
-CWnd* get_MainFrame() { return nullptr; }
+CWnd* get_MainFrame() { return CWnd::FromHandle(KelvoMainWindow()); }
 
 void AfxSuspendThisWindow(CWnd* dialog, int disable, int showCommand, CWnd*) {
     if (!dialog || !::IsWindow(dialog->m_hWnd)) return;
