@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
 #include "win/restable.h"
 
 extern "C" const KelvoResTable* KelvoResourceTable();
@@ -252,7 +253,8 @@ class RcProgram : public ::testing::Test {
 protected:
     void SetUp() override {
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = fs::path(::testing::TempDir()) / "kelvo-rc-test" / (std::string(info->name()) + " dir");
+        // Below this run's own temporary folder: another checkout may run the same test at once.
+        m_dir = fs::path(kelvotest::TempDir("kelvo-rc-test")) / (std::string(info->name()) + " dir");
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
     }
