@@ -7,8 +7,9 @@
 #include "cam_types.h"
 
 // Lets the person select entities of the kinds in kindMask (a set of ENT_* bits) in the graphics
-// window, starting from the selection as it is: picked entities get the selected bit (SEL_SELECTED),
-// so get_ent with mode 4 finds them afterwards. Only entities on visible levels can be picked.
+// window, as a fresh pick: when the person ends it, exactly the picked entities carry the selected
+// bit (SEL_SELECTED), so get_ent with mode 4 finds them and nothing selected before; a cancelled
+// pick leaves the selection as it was. Only entities on visible levels can be picked.
 // 0 and *ok true: the person ended the selection; non-zero and *ok false: the person cancelled.
 // reserved and list are kept for the host's other ways of selecting; flag is the host's own.
 KELVO_EXPORT int SelectEnts(LPCTSTR prompt, int kindMask, bool* ok, int reserved, void* list, bool flag);
@@ -21,11 +22,28 @@ KELVO_EXPORT void point_proc(LPCTSTR prompt, BYTE* how, p_3d* point, bool* ok);
 // own axes for view 0 or a view the part lacks.
 KELVO_EXPORT matrix_33 get_view_matrix(int view);
 
-// The host's main window, the parent of the file dialogs the modules show; null in this host, which
-// has no window of its own.
+// The host's main window, the parent of the file dialogs the modules show.
 KELVO_EXPORT CWnd* get_MainFrame();
 
 // A dialog stepping aside for graphics input: disable true disables it; showCommand is applied with
 // ShowWindow (6 minimises it, 0 hides it); activate is the window to activate instead (none here).
 // AfxResumeThisWindow(dialog, 9) brings it back.
 KELVO_EXPORT void AfxSuspendThisWindow(CWnd* dialog, int disable, int showCommand, CWnd* activate);
+
+// ---- the graphics window's screen and the cursor ----
+
+// Pixel of the graphics window (x right, y down from the top-left corner) that shows the point
+// (x, y) of the graphics view (the active view of plane type 2), and back; see graphics/screen_map.h.
+KELVO_EXPORT void uu_to_scrn(double x, double y, int* sx, int* sy);
+KELVO_EXPORT void scrn_to_uu(int sx, int sy, p_2d* uu);
+
+// The cursor at a pixel of the graphics window, taken along the graphics view's Z axis onto the plane
+// z = depth of view `view`: *world receives that point in world coordinates. False (and the point
+// on the graphics view's own plane) when the line of sight runs parallel to that plane or the part
+// lacks a view. snap is the host's own and not used here.
+KELVO_EXPORT bool map_cursor_to_3d(const POINT& cursor, const ViewNo& view, double depth, p_3d* world, bool snap);
+
+// A number prompt: shows the prompt with the range and *value as the offered value, and takes the
+// person's number. *ok true and *value the number (within low to high); *ok false and *value as it
+// was when the person cancels. A number outside the range is refused and the prompt asks again.
+KELVO_EXPORT void get_b_real(LPCTSTR prompt, double low, double high, double* value, bool* ok);

@@ -282,6 +282,17 @@ bool Part::UndoLastStep() {
     return true;
 }
 
+bool Part::NewestStepCounts(int& added, int& deleted, int& changed) const {
+    added = deleted = changed = 0;
+    if (m_steps.empty()) return false;
+    for (const Change& c : m_steps.back()) {
+        if (c.kind == Change::Added) ++added;
+        if (c.kind == Change::Deleted) ++deleted;
+        if (c.kind == Change::Changed) ++changed;
+    }
+    return true;
+}
+
 // Newest first, so that a deleted entity's predecessor is back in the list before it is.
 void Part::Rollback(std::vector<Change>& changes, size_t from) {
     while (changes.size() > from) {
@@ -324,7 +335,16 @@ Part& CurrentPart() {
     return *slot;
 }
 
-void SetCurrentPart(std::unique_ptr<Part> part) { CurrentSlot() = part ? std::move(part) : std::make_unique<Part>(); }
+namespace {
+unsigned g_partSerial = 1;
+}  // namespace
+
+void SetCurrentPart(std::unique_ptr<Part> part) {
+    CurrentSlot() = part ? std::move(part) : std::make_unique<Part>();
+    ++g_partSerial;
+}
+
+unsigned CurrentPartSerial() { return g_partSerial; }
 
 std::string GuidToText(const GUID& id) {
     char text[40];

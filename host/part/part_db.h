@@ -110,6 +110,9 @@ public:
     int UndoStepCount() const { return static_cast<int>(m_steps.size()); }
     // Takes back the newest undo step; false when there is none or a transaction is open.
     bool UndoLastStep();
+    // What the newest undo step holds: entities added, deleted and changed (moved); false when
+    // there is no step.
+    bool NewestStepCounts(int& added, int& deleted, int& changed) const;
 
 private:
     struct Record;
@@ -145,6 +148,8 @@ private:
 KELVO_EXPORT Part& CurrentPart();
 // Makes the part the current one; the previous part and its nodes are gone afterwards.
 KELVO_EXPORT void SetCurrentPart(std::unique_ptr<Part> part);
+// Changes whenever another part becomes the current one.
+KELVO_EXPORT unsigned CurrentPartSerial();
 
 // GUID <-> registry text {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}; false for text of another form.
 KELVO_EXPORT std::string GuidToText(const GUID& id);

@@ -31,6 +31,16 @@ std::map<std::string, VerbCheckFn>& InputVerbs() {
     return *verbs;
 }
 
+struct EventVerbEntry {
+    EventVerbFn make;
+    VerbCheckFn check;
+};
+
+std::map<std::string, EventVerbEntry>& EventVerbs() {
+    static auto* verbs = new std::map<std::string, EventVerbEntry>;
+    return *verbs;
+}
+
 std::string NeedArgs(const std::vector<std::string>& args, size_t lo, size_t hi, const char* usage) {
     if (args.size() < lo || args.size() > hi) return std::string("expects ") + usage;
     return {};
@@ -199,11 +209,22 @@ bool Session::IsUiVerb(const std::string& verb) { return Verbs().count(verb) != 
 
 void Session::RegisterInputVerb(const std::string& verb, VerbCheckFn check) { InputVerbs()[verb] = std::move(check); }
 
+void Session::RegisterEventVerb(const std::string& verb, EventVerbFn make, VerbCheckFn check) {
+    EventVerbs()[verb] = EventVerbEntry{std::move(make), std::move(check)};
+}
+
 std::string Session::ResolvePath(const std::string& path) const {
+    namespace fs = std::filesystem;
     const std::string docs = "$DOCUMENTS";
-    if (path.rfind(docs, 0) == 0) return KelvoCommonDocumentsFolder() + path.substr(docs.size());
-    if (path.empty() || path[0] == '/' || m_baseFolder.empty()) return path;
-    return (std::filesystem::path(m_baseFolder) / path).lexically_normal().string();
+    fs::path p = path.rfind(docs, 0) == 0 ? fs::path(KelvoCommonDocumentsFolder() + path.substr(docs.size())) : fs::path(path);
+    if (path.empty()) return path;
+    // A dialog answers a full path, as on Windows: a relative one is taken from the script's folder,
+    // or from the working folder when there is none.
+    std::error_code ec;
+    if (p.is_relative()) p = fs::absolute(m_baseFolder.empty() ? fs::path(".") : fs::path(m_baseFolder), ec) / p;
+    std::string full = p.lexically_normal().string();
+    while (full.size() > 1 && full.back() == '/') full.pop_back();
+    return full;
 }
 
 bool Session::ChooseFile(const KelvoFileRequest& request, std::u16string& chosen) {
@@ -219,6 +240,8 @@ std::string Session::CheckAction(const UserAction& a) {
     if (it != Verbs().end()) return it->second.check ? it->second.check(a.args) : std::string();
     auto input = InputVerbs().find(a.verb);
     if (input != InputVerbs().end()) return input->second ? input->second(a.args) : std::string();
+    auto event = EventVerbs().find(a.verb);
+    if (event != EventVerbs().end()) return event->second.check ? event->second.check(a.args) : std::string();
     if (a.verb == "answer") {
         std::string e = NeedArgs(a.args, 1, 1, "answer ok|cancel|yes|no|abort|retry|ignore");
         if (e.empty() && !Answers().count(a.args[0])) e = "unknown answer " + a.args[0];
@@ -293,7 +316,18 @@ std::optional<UserAction> Session::TakeInput(const std::vector<std::string>& ver
 }
 
 int Session::WaitEvent(const std::u16string& prompt, long mask, int32_t& kind, int32_t& code) {
-    if (!prompt.empty()) Transcript("prompt", Quote(prompt));
+    HostEvent event;
+    const int r = WaitEvent(prompt, mask, event);
+    kind = event.kind;
+    code = event.code;
+    return r;
+}
+
+int Session::WaitEvent(const std::u16string& prompt, long mask, HostEvent& event) {
+    int32_t& kind = event.kind;
+    int32_t& code = event.code;
+    // "*" keeps the prompt that is shown.
+    if (!prompt.empty() && prompt != u"*") Transcript("prompt", Quote(prompt));
     for (;;) {
         KelvoDispatchWindowMessages();
         MSG msg;
@@ -344,6 +378,21 @@ int Session::WaitEvent(const std::u16string& prompt, long mask, int32_t& kind, i
             if (k & mask) {
                 kind = static_cast<int32_t>(k);
                 code = static_cast<int32_t>(c);
+                return 0;
+            }
+            Transcript("host", "  event not asked for: passed over");
+            continue;
+        }
+        if (auto verb = EventVerbs().find(a.verb); verb != EventVerbs().end()) {
+            Transcript("user", a.Text());
+            HostEvent made = verb->second.make(a);
+            if (made.abort) {
+                Transcript("host", "  the input is aborted");
+                return 1;
+            }
+            if (!made.kind) continue;
+            if (made.kind & mask) {
+                event = made;
                 return 0;
             }
             Transcript("host", "  event not asked for: passed over");
