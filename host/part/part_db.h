@@ -23,6 +23,8 @@ struct KELVO_EXPORT PartData {
     virtual ~PartData();
 };
 
+class Machining;
+
 struct PartLevel {
     std::u16string name;
     bool visible = true;
@@ -106,6 +108,12 @@ public:
     int UndoStepCount() const { return static_cast<int>(m_steps.size()); }
     // Takes back the newest undo step; false when there is none or a transaction is open.
     bool UndoLastStep();
+    // What the newest undo step holds: entities added, deleted and changed (moved); false when
+    // there is no step.
+    bool NewestStepCounts(int& added, int& deleted, int& changed) const;
+
+    // --- machining side (host/machining): made on first use, gone with the part ---
+    std::shared_ptr<Machining>& MachiningSlot() { return m_machining; }
 
 private:
     struct Record;
@@ -132,6 +140,7 @@ private:
     std::vector<Change> m_journal;
     std::vector<size_t> m_marks;
     std::vector<std::vector<Change>> m_steps;
+    std::shared_ptr<Machining> m_machining;
 };
 
 // The part the host has open.
