@@ -93,6 +93,8 @@ int SelectEnts(LPCTSTR prompt, int kindMask, bool* ok, int, void*, bool) {
     DisplayPrompt(prompt, 0);
     auto a = Session::Current().TakeInput({"pick-entities", "cancel"}, "entity selection");
     if (!a || a->verb == "cancel") return 1;
+    // A fresh pick: what was selected before (an add-in's highlight too) is not part of it.
+    CurrentPart().SetClearSelectionBits(0, SEL_SELECTED, 0, ~0, nullptr, false);
     for (const auto& arg : a->args) {
         const int id = static_cast<int>(*camhost::ParseNumber(arg));
         DB_LIST_ENT* node = CurrentPart().Find(id);
