@@ -11,6 +11,7 @@
 
 #include "cam_planes.h"
 #include "part/part_db.h"
+#include "machining/machining.h"
 #include "part/part_file.h"
 #include "session/transcript.h"
 
@@ -33,6 +34,7 @@ const std::map<std::string, HostCommandInfo>& HostCommands() {
         {"ribbon", {1, 1, "ribbon accept|refuse"}},
         {"plane", {2, 2, "plane construction|tool|graphics|work <plane name>"}},
         {"undo", {0, 0, "undo"}},
+        {"nci", {1, 1, "nci <operation id>"}},
     };
     return commands;
 }
@@ -160,6 +162,7 @@ ScriptParse ParseScript(const std::string& text, const std::string& fileName) {
                 return fail(std::string("expects ") + cmd->second.usage);
             if (verb == "ribbon" && args[0] != "accept" && args[0] != "refuse") return fail("expects ribbon accept|refuse");
             if (verb == "plane" && !PlaneTypeOf(args[0])) return fail(std::string("expects ") + cmd->second.usage);
+            if (verb == "nci" && !ParseNumber(args[0])) return fail("expects nci <operation id>");
             if ((verb == "run" || verb == "press") && args[0].find('.') == std::string::npos)
                 return fail("a command is Module.export: " + args[0]);
             result.steps.push_back(ScriptStep{verb, args, {}, origin});
@@ -217,6 +220,10 @@ bool RunScript(const std::vector<ScriptStep>& steps, const std::string& baseFold
             if (!ActivatePlane(step.args[0], step.args[1])) ok = false;
         } else if (step.command == "undo") {
             UndoNewestStep();
+        } else if (step.command == "nci") {
+            std::vector<std::string> lines;
+            if (!NciSectionText(static_cast<int>(*ParseNumber(step.args[0])), lines)) ok = false;
+            for (const auto& line : lines) Transcript("nci", line);
         } else if (step.command == "ribbon") {
             SetRibbonAcceptsTabs(step.args[0] == "accept");
         } else if (step.command == "run" || step.command == "press") {
