@@ -133,6 +133,8 @@ struct mesh_3d {
     const MeshSurface* mesh;
 };
 
+struct operation;  // cam_operations.h
+
 // Entity kinds. A kind is a single bit, so that an entity mask (0x19058F, 0x1F1FFF) is a set of kinds.
 enum : int {
     ENT_POINT = 1,
@@ -140,6 +142,7 @@ enum : int {
     ENT_ARC = 4,
     ENT_SPLINE = 128,
     ENT_MESH = 0x80000,
+    ENT_OPERATION = 0x1000000,  // an operation's database entity (TpPartOpList), never in the entity list
 };
 
 // Selection bits of ent::sel. The host's own choice of meanings:
@@ -173,6 +176,7 @@ struct ent {
         a_3d ar;
         sp_3d sp;
         mesh_3d mesh;
+        operation* op;  // ENT_OPERATION: the host's working copy of the operation
     } u;
 };
 

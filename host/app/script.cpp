@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
+#include "cam_planes.h"
 #include "part/part_db.h"
 #include "part/part_file.h"
 #include "session/transcript.h"
@@ -29,6 +31,7 @@ const std::map<std::string, HostCommandInfo>& HostCommands() {
         {"run", {1, 1, "run <Module.export>"}},
         {"press", {1, 1, "press <Module.export of a ribbon button>"}},
         {"ribbon", {1, 1, "ribbon accept|refuse"}},
+        {"plane", {2, 2, "plane construction|tool|graphics|work <plane name>"}},
         {"undo", {0, 0, "undo"}},
     };
     return commands;
@@ -37,6 +40,22 @@ const std::map<std::string, HostCommandInfo>& HostCommands() {
 std::string Resolve(const std::string& path, const std::string& base) {
     if (path.empty() || path[0] == '/' || base.empty()) return path;
     return (std::filesystem::path(base) / path).lexically_normal().string();
+}
+
+std::optional<PlaneType> PlaneTypeOf(const std::string& word) {
+    const char* const names[] = {"construction", "tool", "graphics", "work"};
+    for (int i = 0; i < 4; ++i)
+        if (word == names[i]) return static_cast<PlaneType>(i);
+    return std::nullopt;
+}
+
+// The person makes the first plane of that name active for the type, as in the host's plane manager.
+bool ActivatePlane(const std::string& type, const std::string& name) {
+    MastercamPlanes& planes = CurrentPart().Planes();
+    for (const Plane* plane : planes.GetPlanePtrs(false))
+        if (plane->GetName().Str() == KelvoUtf8ToUtf16(name)) return planes.SetActivePlane(*PlaneTypeOf(type), plane->GetID());
+    Transcript("host", "the part has no plane " + Quote(name));
+    return false;
 }
 
 bool PressRibbonButton(const std::string& command) {
@@ -140,6 +159,7 @@ ScriptParse ParseScript(const std::string& text, const std::string& fileName) {
             if (args.size() < cmd->second.minArgs || args.size() > cmd->second.maxArgs)
                 return fail(std::string("expects ") + cmd->second.usage);
             if (verb == "ribbon" && args[0] != "accept" && args[0] != "refuse") return fail("expects ribbon accept|refuse");
+            if (verb == "plane" && !PlaneTypeOf(args[0])) return fail(std::string("expects ") + cmd->second.usage);
             if ((verb == "run" || verb == "press") && args[0].find('.') == std::string::npos)
                 return fail("a command is Module.export: " + args[0]);
             result.steps.push_back(ScriptStep{verb, args, {}, origin});
@@ -193,6 +213,8 @@ bool RunScript(const std::vector<ScriptStep>& steps, const std::string& baseFold
         } else if (step.command == "new") {
             NewPart();
             Transcript("part", "new part");
+        } else if (step.command == "plane") {
+            if (!ActivatePlane(step.args[0], step.args[1])) ok = false;
         } else if (step.command == "undo") {
             UndoNewestStep();
         } else if (step.command == "ribbon") {

@@ -3,6 +3,7 @@
 // the part file and tests reach it here.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include <windows.h>
 
 #include "cam_groups.h"
+#include "cam_operations.h"
 
 namespace camhost {
 
@@ -45,6 +47,20 @@ public:
     TpGrpList& GroupList() { return m_groupList; }
     TpGrpMgr& GroupManager() { return m_groupMgr; }
 
+    // --- operations, in list order ---
+    const std::vector<std::unique_ptr<operation>>& Operations() const { return m_ops; }
+    operation* FindOperation(int id) const;
+    std::int64_t IndexOfOperation(int id) const;
+    // Appends a copy of op. id 0 gives it the next free id (written back into op); another id
+    // must be free. False, adding nothing, when the id is taken or op's group is not an operation
+    // group of the part.
+    bool AddOperation(operation& op);
+    // The host's working copy of the operation for its database entity (see DatabaseRetrieve).
+    operation* WorkingCopy(int id);
+    // The part's operation list objects that the module-facing calls hand out.
+    Cnc::Tool::TpPartOpList& OperationList() { return m_opList; }
+    TpOpMgr& OperationManager() { return m_opMgr; }
+
 private:
     int FreeGroupId(int wanted) const;
 
@@ -52,6 +68,11 @@ private:
     int m_currentMachine = 0;
     TpGrpList m_groupList;
     TpGrpMgr m_groupMgr;
+
+    std::vector<std::unique_ptr<operation>> m_ops;
+    std::map<int, std::unique_ptr<operation>> m_workingCopies;
+    Cnc::Tool::TpPartOpList m_opList;
+    TpOpMgr m_opMgr;
 };
 
 // The machining side of the part (made on first use).

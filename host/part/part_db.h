@@ -18,12 +18,12 @@
 
 namespace camhost {
 
-class Machining;
-
 // Base of the data that other parts of the host keep with a part (machine groups, tools, ...).
 struct KELVO_EXPORT PartData {
     virtual ~PartData();
 };
+
+class Machining;
 
 struct PartLevel {
     std::u16string name;

@@ -1,0 +1,213 @@
+// The main operation list, the operation manager codes and the selection of operations.
+#include "cam_operations.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "cam_planes.h"
+#include "machining/machining.h"
+#include "part/part_db.h"
+
+operation cur_op{};
+
+namespace camhost {
+
+operation* Machining::FindOperation(int id) const {
+    for (const auto& op : m_ops)
+        if (op->op_idn == id) return op.get();
+    return nullptr;
+}
+
+std::int64_t Machining::IndexOfOperation(int id) const {
+    for (size_t i = 0; i < m_ops.size(); ++i)
+        if (m_ops[i]->op_idn == id) return static_cast<std::int64_t>(i);
+    return -1;
+}
+
+bool Machining::AddOperation(operation& op) {
+    const op_group* group = FindGroup(op.group);
+    if (!group || group->machine) return false;
+    if (op.op_idn != 0) {
+        if (op.op_idn < 0 || FindOperation(op.op_idn)) return false;
+    } else {
+        int next = 1;
+        for (const auto& o : m_ops) next = std::max(next, o->op_idn + 1);
+        op.op_idn = next;
+    }
+    op.comment[79] = 0;
+    op.nci_name[259] = 0;
+    m_ops.push_back(std::make_unique<operation>(op));
+    return true;
+}
+
+operation* Machining::WorkingCopy(int id) {
+    const operation* op = FindOperation(id);
+    if (!op) return nullptr;
+    std::unique_ptr<operation>& copy = m_workingCopies[id];
+    if (!copy) copy = std::make_unique<operation>();
+    *copy = *op;
+    return copy.get();
+}
+
+}  // namespace camhost
+
+using camhost::CurrentMachining;
+
+// --- the main operation list ---
+
+std::int64_t TpMemLookupList::GetSize() const {
+    return static_cast<std::int64_t>(CurrentMachining().Operations().size());
+}
+
+operation* TpMemLookupList::GetAt(std::int64_t index) const {
+    const auto& ops = CurrentMachining().Operations();
+    return index >= 0 && index < static_cast<std::int64_t>(ops.size()) ? ops[index].get() : nullptr;
+}
+
+std::int64_t TpOpList::IndexByID(int id) const { return CurrentMachining().IndexOfOperation(id); }
+
+operation* TpOpList::OpByID(int id) const { return CurrentMachining().FindOperation(id); }
+
+namespace Cnc { namespace Tool {
+
+bool TpPartOpList::DatabaseRetrieve(int id, ent* entity, bool, bool) {
+    operation* copy = CurrentMachining().WorkingCopy(id);
+    if (!copy || !entity) return false;
+    std::memset(entity, 0, sizeof *entity);
+    entity->kind = ENT_OPERATION;
+    entity->id = id;
+    entity->u.op = copy;
+    return true;
+}
+
+bool TpPartOpList::DatabaseRetrieve(const operation& op, ent* entity, bool lock, bool refresh) {
+    return DatabaseRetrieve(op.op_idn, entity, lock, refresh);
+}
+
+bool TpPartOpList::UpdateListAndDB(ent* entity, bool, bool, EntityMap*) {
+    if (!entity || entity->kind != ENT_OPERATION || !entity->u.op) return false;
+    operation* stored = CurrentMachining().FindOperation(entity->id);
+    if (!stored) return false;
+    *stored = *entity->u.op;
+    stored->op_idn = entity->id;
+    stored->comment[79] = 0;
+    stored->nci_name[259] = 0;
+    camhost::CurrentPart().SetChanged(true);
+    return true;
+}
+
+}}  // namespace Cnc::Tool
+
+Cnc::Tool::TpPartOpList& TpOpMgr::GetMainOpList() { return CurrentMachining().OperationList(); }
+
+TpOpMgr& Cnc::Globals::Database::MainOpMgr() { return CurrentMachining().OperationManager(); }
+
+// --- operation manager ---
+
+namespace camhost {
+// Code 3 of the operation manager: the NCI side (nci.cpp) writes the section.
+bool RegenerateHostOperation(operation& op);
+}
+
+namespace {
+
+bool PrepareNewOperation(operation& op) {
+    camhost::Machining& m = CurrentMachining();
+    const op_group* group = m.OperationGroupForNewOperations();
+    if (!group) return false;
+    const std::int16_t type = op.opcode;
+    std::memset(&op, 0, sizeof op);
+    op.opcode = type;
+    op.group = group->id;
+    op.nci_start = -1;
+    op.nci_end = -1;
+    op.dirty = 1;
+    const MastercamPlanes& planes = camhost::CurrentPart().Planes();
+    const Plane tool = planes.GetActivePlane(PlaneType::Tool, false);
+    op.tpln = tool.GetMatrix33();
+    op.tpln_view = tool.GetViewNo();
+    const Matrix33 construction = planes.GetActivePlane(PlaneType::Construction, false).GetMatrix33();
+    std::memcpy(op.cpln, construction.m, sizeof op.cpln);
+    return true;
+}
+
+// Sets the marks of a regeneration's outcome on op and the list's operation.
+bool MarkRegeneration(operation& op, bool succeeded) {
+    operation* stored = CurrentMachining().FindOperation(op.op_idn);
+    if (!stored) return false;
+    for (operation* o : {&op, stored}) {
+        o->dirty = succeeded ? 0 : 1;
+        o->updated = succeeded ? 1 : 0;
+    }
+    camhost::CurrentPart().SetChanged(true);
+    return true;
+}
+
+}  // namespace
+
+void operation_manager(operation* op, int code, DB_LIST_ENT** node, bool* ok) {
+    if (node) *node = nullptr;
+    bool done = false;
+    camhost::Machining& m = CurrentMachining();
+    if (op) {
+        switch (code) {
+        case 10:
+            done = PrepareNewOperation(*op);
+            break;
+        case 1:
+            done = m.AddOperation(*op);
+            if (done) camhost::CurrentPart().SetChanged(true);
+            break;
+        case 2:
+            if (operation* stored = m.FindOperation(op->op_idn)) {
+                *stored = *op;
+                stored->comment[79] = 0;
+                stored->nci_name[259] = 0;
+                camhost::CurrentPart().SetChanged(true);
+                done = true;
+            }
+            break;
+        case 3:
+            done = m.FindOperation(op->op_idn) && camhost::RegenerateHostOperation(*op);
+            break;
+        case 4:
+            done = MarkRegeneration(*op, false);
+            break;
+        case 5:
+            if (const operation* stored = m.FindOperation(op->op_idn)) {
+                *op = *stored;
+                done = true;
+            }
+            break;
+        case 7:
+            done = MarkRegeneration(*op, true);
+            break;
+        default:
+            break;
+        }
+    }
+    if (ok) *ok = done;
+}
+
+// --- selection ---
+
+void IDArray::Add(int id) {
+    if (m_unique && std::find(m_ids.begin(), m_ids.end(), id) != m_ids.end()) return;
+    m_ids.push_back(id);
+    if (m_sort != 0) std::sort(m_ids.begin(), m_ids.end());
+}
+
+int OMgetSelectedOpIds(IDArray& ids) {
+    ids.RemoveAll();
+    for (const auto& op : CurrentMachining().Operations())
+        if (op->sel) ids.Add(op->op_idn);
+    return ids.GetSize();
+}
+
+void OMselectOpIds(const IDArray& ids, bool add) {
+    camhost::Machining& m = CurrentMachining();
+    if (!add)
+        for (const auto& op : m.Operations()) op->sel = 0;
+    for (int i = 0; i < ids.GetSize(); ++i)
+        if (operation* op = m.FindOperation(ids.GetAt(i))) op->sel = 1;
+}

@@ -1,0 +1,152 @@
+// The main operation list, the operation manager codes, operation entities and the selection.
+#include "machining_fixture.h"
+
+using namespace machtest;
+
+namespace {
+
+using OperationsTest = MachinePartTest;
+using NoMachineTest = parttest::NewPartTest;
+
+TpOpList& MainList() { return Cnc::Globals::Database::MainOpMgr().GetMainOpList(); }
+
+TEST_F(NoMachineTest, ANewOperationNeedsAMachineGroup) {
+    operation op{};
+    op.opcode = OP_ADDIN;
+    bool ok = true;
+    operation_manager(&op, 10, nullptr, &ok);
+    EXPECT_FALSE(ok);
+    op.group = 1;
+    operation_manager(&op, 1, nullptr, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(MainList().GetSize(), 0);
+}
+
+TEST_F(OperationsTest, PreparingANewOperationResetsItToTheHostDefaults) {
+    camhost::CurrentPart().Planes().SetActivePlane(PlaneType::Tool, 2);  // front
+    operation op;
+    std::memset(&op, 0xAB, sizeof op);
+    op.opcode = OP_ADDIN;
+    bool ok = false;
+    DB_LIST_ENT* node = reinterpret_cast<DB_LIST_ENT*>(&op);
+    operation_manager(&op, 10, &node, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(node, nullptr);
+    EXPECT_EQ(op.opcode, OP_ADDIN);
+    EXPECT_EQ(op.op_idn, 0);
+    EXPECT_EQ(op.nci_start, -1);
+    EXPECT_EQ(op.nci_end, -1);
+    EXPECT_EQ(op.dirty, 1);
+    EXPECT_EQ(op.tool.tool_number, 0);
+    EXPECT_EQ(op.tpln_view, 2);
+    EXPECT_DOUBLE_EQ(op.tpln.m[2][1], -1.0);  // front: Z axis is world -Y
+    const op_group* group = Cnc::Globals::Database::MainGrpMgr().GetMainGrpList().GetGroupPtr(op.group);
+    ASSERT_NE(group, nullptr);
+    EXPECT_FALSE(group->machine);
+    EXPECT_EQ(GroupsMachineGroup(const_cast<op_group*>(group)), machine);
+}
+
+TEST_F(OperationsTest, AddedOperationsGetIdsInListOrderAndAreFoundByThem) {
+    const operation a = AddOperation(OP_CONTOUR, u"first");
+    const operation b = AddOperation(OP_ADDIN, u"second");
+    EXPECT_EQ(a.op_idn, 1);
+    EXPECT_EQ(b.op_idn, 2);
+    ASSERT_EQ(MainList().GetSize(), 2);
+    EXPECT_EQ(MainList().GetAt(1)->opcode, OP_ADDIN);
+    EXPECT_EQ(MainList().GetAt(2), nullptr);
+    EXPECT_EQ(MainList().IndexByID(2), 1);
+    EXPECT_EQ(MainList().IndexByID(9), -1);
+    EXPECT_EQ(MainList().OpByID(1), MainList().GetAt(0));
+    EXPECT_EQ(MainList().OpByID(9), nullptr);
+    EXPECT_EQ(std::u16string(MainList().GetAt(0)->comment), u"first");
+    // Both land in the one operation group made for the machine group.
+    EXPECT_EQ(a.group, b.group);
+}
+
+TEST_F(OperationsTest, StoreRefreshAndTheRegenerationMarksWorkOnTheListRecord) {
+    operation op = AddOperation();
+    bool ok = false;
+    op.op_num = 42;
+    operation_manager(&op, 2, nullptr, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(MainList().OpByID(op.op_idn)->op_num, 42);
+
+    operation_manager(&op, 7, nullptr, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(MainList().OpByID(op.op_idn)->dirty, 0);
+    EXPECT_EQ(MainList().OpByID(op.op_idn)->updated, 1);
+    operation_manager(&op, 4, nullptr, &ok);
+    EXPECT_EQ(MainList().OpByID(op.op_idn)->dirty, 1);
+    EXPECT_EQ(op.dirty, 1);
+
+    MainList().OpByID(op.op_idn)->op_num = 7;
+    operation_manager(&op, 5, nullptr, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(op.op_num, 7);
+
+    operation missing = op;
+    missing.op_idn = 99;
+    for (int code : {2, 4, 5, 7, 3, 6, -1}) {
+        ok = true;
+        operation_manager(&missing, code, nullptr, &ok);
+        EXPECT_FALSE(ok) << "code " << code;
+    }
+    EXPECT_EQ(MainList().GetSize(), 1);
+}
+
+TEST_F(OperationsTest, AStoredNameThatFillsTheWholeFieldIsCutAtItsLastCharacter) {
+    operation op = AddOperation();
+    for (WCHAR& c : op.nci_name) c = u'x';
+    bool ok = false;
+    operation_manager(&op, 2, nullptr, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(std::u16string(MainList().OpByID(op.op_idn)->nci_name).size(), 259u);
+}
+
+TEST_F(OperationsTest, AnOperationEntityChangesTheListOnlyWhenHandedBack) {
+    const operation op = AddOperation();
+    ent e{};
+    ASSERT_TRUE(Cnc::Globals::Database::MainOpMgr().GetMainOpList().DatabaseRetrieve(op.op_idn, &e, false, true));
+    EXPECT_EQ(e.kind, ENT_OPERATION);
+    EXPECT_EQ(e.id, op.op_idn);
+    e.u.op->dirty = 0;
+    e.u.op->u.addin.flags = 4;
+    EXPECT_EQ(MainList().OpByID(op.op_idn)->dirty, 1);
+    ASSERT_TRUE(Cnc::Globals::Database::MainOpMgr().GetMainOpList().UpdateListAndDB(&e, true, true, nullptr));
+    EXPECT_EQ(MainList().OpByID(op.op_idn)->dirty, 0);
+    EXPECT_EQ(MainList().OpByID(op.op_idn)->u.addin.flags, 4);
+
+    ent none{};
+    none.id = -3;
+    EXPECT_FALSE(Cnc::Globals::Database::MainOpMgr().GetMainOpList().DatabaseRetrieve(99, &none, false, true));
+    EXPECT_EQ(none.id, -3);
+    EXPECT_FALSE(Cnc::Globals::Database::MainOpMgr().GetMainOpList().UpdateListAndDB(&none, true, true, nullptr));
+}
+
+TEST_F(OperationsTest, TheSelectionIsSavedAndAppliedAgainById) {
+    for (int i = 0; i < 4; ++i) AddOperation();
+    MainList().GetAt(1)->sel = 1;
+    MainList().GetAt(3)->sel = 1;
+    IDArray saved(true, 0);
+    EXPECT_EQ(OMgetSelectedOpIds(saved), 2);
+    ASSERT_EQ(saved.GetSize(), 2);
+    EXPECT_EQ(saved.GetAt(0), 2);
+    EXPECT_EQ(saved.GetAt(1), 4);
+
+    MainList().GetAt(0)->sel = 1;
+    MainList().GetAt(3)->sel = 0;
+    OMselectOpIds(saved, false);
+    IDArray now;
+    OMgetSelectedOpIds(now);
+    ASSERT_EQ(now.GetSize(), 2);
+    EXPECT_EQ(now.GetAt(0), 2);
+    EXPECT_EQ(now.GetAt(1), 4);
+
+    IDArray more;
+    more.Add(1);
+    more.Add(77);  // names no operation
+    OMselectOpIds(more, true);
+    EXPECT_EQ(OMgetSelectedOpIds(now), 3);
+}
+
+}  // namespace
