@@ -29,3 +29,21 @@ KELVO_EXPORT CWnd* get_MainFrame();
 // ShowWindow (6 minimises it, 0 hides it); activate is the window to activate instead (none here).
 // AfxResumeThisWindow(dialog, 9) brings it back.
 KELVO_EXPORT void AfxSuspendThisWindow(CWnd* dialog, int disable, int showCommand, CWnd* activate);
+
+// ---- the graphics window's screen and the cursor ----
+
+// Pixel of the graphics window (x right, y down from the top-left corner) that shows the point
+// (x, y) of the graphics view (the active view of plane type 2), and back; see graphics/screen_map.h.
+KELVO_EXPORT void uu_to_scrn(double x, double y, int* sx, int* sy);
+KELVO_EXPORT void scrn_to_uu(int sx, int sy, p_2d* uu);
+
+// The cursor at a pixel of the graphics window, taken along the graphics view's Z axis onto the plane
+// z = depth of view `view`: *world receives that point in world coordinates. False (and the point
+// on the graphics view's own plane) when the line of sight runs parallel to that plane or the part
+// lacks a view. snap is the host's own and not used here.
+KELVO_EXPORT bool map_cursor_to_3d(const POINT& cursor, const ViewNo& view, double depth, p_3d* world, bool snap);
+
+// A number prompt: shows the prompt with the range and *value as the offered value, and takes the
+// person's number. *ok true and *value the number (within low to high); *ok false and *value as it
+// was when the person cancels. A number outside the range is refused and the prompt asks again.
+KELVO_EXPORT void get_b_real(LPCTSTR prompt, double low, double high, double* value, bool* ok);

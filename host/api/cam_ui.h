@@ -17,14 +17,19 @@ typedef int (*HostVersionFn)(int version);
 
 // Event kinds the host delivers. 0x200: a dialog's close message (MC_DIALOG_RESULT_MESSAGE) that an
 // add-in posted to its thread (code = wParam); other thread messages are taken and passed over.
-// 0x8000: a host notification (code 54: the level list changed). The graphics kinds are the
-// host's own: 0x01 cursor moved, 0x02 left click, 0x04 right click, 0x08 key.
+// 0x8000: a host notification (code 54: the level list changed). The graphics window's kinds are
+// the host's own choice: 0x01 a click that the host's point snap caught (point: the snapped point),
+// 0x04 a left click, 0x08 a key (key: its virtual-key code; 17 the Ctrl key), 0x100 the cursor
+// moved, 0x800 the person ends the input (the host's end button). Every graphics event carries the
+// cursor's screen position and that position on the construction plane. Escape in the graphics
+// window is no event: get_event answers 1 (aborted).
 enum : long {
-    MC_EVENT_MOVE = 0x01,
-    MC_EVENT_LBUTTON = 0x02,
-    MC_EVENT_RBUTTON = 0x04,
+    MC_EVENT_SNAP_CLICK = 0x01,
+    MC_EVENT_CLICK = 0x04,
     MC_EVENT_KEY = 0x08,
     MC_EVENT_THREADMSG = 0x200,
+    MC_EVENT_MOVE = 0x100,
+    MC_EVENT_END = 0x800,
     MC_EVENT_NOTIFY = 0x8000,
 };
 #define MC_NOTIFY_LEVELS_CHANGED 54
@@ -38,15 +43,17 @@ public:
     void FreeEvent();
     int32_t kind = 0;
     int32_t code = 0;
-    POINT cursor{0, 0};   // screen position in the graphics window
-    p_3d point{0, 0, 0};  // world position of the cursor on the construction plane
+    POINT cursor{0, 0};   // screen position in the graphics window (pixels, y down)
+    p_3d point{0, 0, 0};  // the cursor (or snapped point) on the construction plane, in the
+                          // construction view's coordinates, z the construction depth
     int32_t key = 0;
 };
 
 typedef void (*MCEventCallback)(MCEvent*);
 
-// Waits for the next event whose kind lies in mask. 0: the record holds the event; non-zero: the
-// wait ended without one (the session has nothing left to do).
+// Waits for the next event whose kind lies in mask. 0: the record holds the event and *flag is
+// true; 1: the wait ended without one (the person aborted, or the session has nothing left to do)
+// and *flag is false. The prompt "*" leaves the prompt that is shown as it is.
 KELVO_EXPORT int get_event(LPCTSTR prompt, MCEvent* event, long mask, int reserved1, int reserved2, bool* flag,
                            MCEventCallback callback);
 
@@ -119,12 +126,39 @@ private:
 KELVO_EXPORT void DDX_ProcessEditReal(CDataExchange* dx, int id, MCReal& value);
 #define MC_DEFAULT_PRECISION 4
 
+// A text edit value: the text with its maximum length, bound to a dialog field.
+class KELVO_EXPORT MCString {
+public:
+    MCString() = default;
+    // maxLength 0 or below: no limit.
+    MCString(const CString& initial, int maxLength) : m_text(initial), m_maxLength(maxLength) {}
+    void Init(const CString& text, int maxLength) {
+        m_text = text;
+        m_maxLength = maxLength;
+    }
+    const CString& GetString() const { return m_text; }
+    int GetMaxLength() const { return m_maxLength; }
+
+    // Data exchange: shows the text and limits the field, or takes the text and refuses an over-long one.
+    void Exchange(CDataExchange* dx, int id);
+
+private:
+    CString m_text;
+    int m_maxLength = 0;
+};
+
+KELVO_EXPORT void DDX_ProcessEditString(CDataExchange* dx, int id, MCString& value);
+
 // ---- messages and prompts ----
 
 // A message with an OK button; parent null: the host's active window.
 KELVO_EXPORT int message_box(LPCTSTR text, LPCTSTR title, CWnd* parent);
 // Answers 1 for Yes, 0 for No and -1 for Cancel; defaultButton (1-3) is the button Enter would press.
 KELVO_EXPORT short message_box_yes_no_cancel(LPCTSTR text, LPCTSTR title, int defaultButton, CWnd* parent);
+// A Yes/No question whose text is string textId of instance (null: MFC's current resource handle),
+// titled with the host's name. icon: 0 none, 1 information, 2 warning, 3 question; defaultButton:
+// 0 Yes, 1 No. Answers 1 for Yes, 0 for No (also when the box is closed unanswered).
+KELVO_EXPORT short message_box_yes_no(UINT textId, int icon, int defaultButton, HINSTANCE instance, CWnd* parent);
 KELVO_EXPORT void DisplayPrompt(LPCTSTR text, int line);
 KELVO_EXPORT void clearprompt();
 

@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "machining/machining.h"
+#include "cam_planes.h"
+#include "part/part_db.h"
 #include "part/part_file.h"
 #include "session/transcript.h"
 
@@ -30,6 +33,8 @@ const std::map<std::string, HostCommandInfo>& HostCommands() {
         {"press", {1, 1, "press <Module.export of a ribbon button>"}},
         {"ribbon", {1, 1, "ribbon accept|refuse"}},
         {"nci", {1, 1, "nci <operation id>"}},
+        {"plane", {2, 2, "plane construction|tool|graphics|work <plane name>"}},
+        {"undo", {0, 0, "undo"}},
     };
     return commands;
 }
@@ -37,6 +42,22 @@ const std::map<std::string, HostCommandInfo>& HostCommands() {
 std::string Resolve(const std::string& path, const std::string& base) {
     if (path.empty() || path[0] == '/' || base.empty()) return path;
     return (std::filesystem::path(base) / path).lexically_normal().string();
+}
+
+std::optional<PlaneType> PlaneTypeOf(const std::string& word) {
+    const char* const names[] = {"construction", "tool", "graphics", "work"};
+    for (int i = 0; i < 4; ++i)
+        if (word == names[i]) return static_cast<PlaneType>(i);
+    return std::nullopt;
+}
+
+// The person makes the first plane of that name active for the type, as in the host's plane manager.
+bool ActivatePlane(const std::string& type, const std::string& name) {
+    MastercamPlanes& planes = CurrentPart().Planes();
+    for (const Plane* plane : planes.GetPlanePtrs(false))
+        if (plane->GetName().Str() == KelvoUtf8ToUtf16(name)) return planes.SetActivePlane(*PlaneTypeOf(type), plane->GetID());
+    Transcript("host", "the part has no plane " + Quote(name));
+    return false;
 }
 
 bool PressRibbonButton(const std::string& command) {
@@ -50,6 +71,19 @@ bool PressRibbonButton(const std::string& command) {
                         return true;
                     }
     return false;
+}
+
+// The person's Undo: takes back the newest undo step and says what it held.
+void UndoNewestStep() {
+    Part& part = CurrentPart();
+    int added = 0, deleted = 0, changed = 0;
+    if (!part.NewestStepCounts(added, deleted, changed) || !part.UndoLastStep()) {
+        Transcript("host", "undo: nothing to take back");
+        return;
+    }
+    Transcript("host", "undo: took back the last step (" + std::to_string(added) + " entities added, " +
+                           std::to_string(deleted) + " deleted, " + std::to_string(changed) + " changed); " +
+                           std::to_string(part.UndoStepCount()) + " steps left");
 }
 
 }  // namespace
@@ -128,6 +162,7 @@ ScriptParse ParseScript(const std::string& text, const std::string& fileName) {
                 return fail(std::string("expects ") + cmd->second.usage);
             if (verb == "ribbon" && args[0] != "accept" && args[0] != "refuse") return fail("expects ribbon accept|refuse");
             if (verb == "nci" && !ParseNumber(args[0])) return fail("expects nci <operation id>");
+            if (verb == "plane" && !PlaneTypeOf(args[0])) return fail(std::string("expects ") + cmd->second.usage);
             if ((verb == "run" || verb == "press") && args[0].find('.') == std::string::npos)
                 return fail("a command is Module.export: " + args[0]);
             result.steps.push_back(ScriptStep{verb, args, {}, origin});
@@ -185,6 +220,10 @@ bool RunScript(const std::vector<ScriptStep>& steps, const std::string& baseFold
             std::vector<std::string> lines;
             if (!NciSectionText(static_cast<int>(*ParseNumber(step.args[0])), lines)) ok = false;
             for (const auto& line : lines) Transcript("nci", line);
+        } else if (step.command == "plane") {
+            if (!ActivatePlane(step.args[0], step.args[1])) ok = false;
+        } else if (step.command == "undo") {
+            UndoNewestStep();
         } else if (step.command == "ribbon") {
             SetRibbonAcceptsTabs(step.args[0] == "accept");
         } else if (step.command == "run" || step.command == "press") {

@@ -264,6 +264,17 @@ bool Part::UndoLastStep() {
     return true;
 }
 
+bool Part::NewestStepCounts(int& added, int& deleted, int& changed) const {
+    added = deleted = changed = 0;
+    if (m_steps.empty()) return false;
+    for (const Change& c : m_steps.back()) {
+        if (c.kind == Change::Added) ++added;
+        if (c.kind == Change::Deleted) ++deleted;
+        if (c.kind == Change::Changed) ++changed;
+    }
+    return true;
+}
+
 // Newest first, so that a deleted entity's predecessor is back in the list before it is.
 void Part::Rollback(std::vector<Change>& changes, size_t from) {
     while (changes.size() > from) {

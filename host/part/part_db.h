@@ -23,6 +23,8 @@ struct KELVO_EXPORT PartData {
     virtual ~PartData();
 };
 
+class Machining;
+
 struct PartLevel {
     std::u16string name;
     bool visible = true;
@@ -106,6 +108,9 @@ public:
     int UndoStepCount() const { return static_cast<int>(m_steps.size()); }
     // Takes back the newest undo step; false when there is none or a transaction is open.
     bool UndoLastStep();
+    // What the newest undo step holds: entities added, deleted and changed (moved); false when
+    // there is no step.
+    bool NewestStepCounts(int& added, int& deleted, int& changed) const;
 
 private:
     struct Record;

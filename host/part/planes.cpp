@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "part/part_db.h"
+#include "session/transcript.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ const StandardView kStandardViews[7] = {
     {u"Left", {0, -1, 0}, {0, 0, 1}, {-1, 0, 0}},
     {u"Isometric", P3D(1, 1, 0) / std::sqrt(2.0), P3D(-1, 1, 2) / std::sqrt(6.0), P3D(1, -1, 1) / std::sqrt(3.0)},
 };
+
+const char* const kPlaneTypeNames[4] = {"construction", "tool", "graphics view", "work offset"};
 
 int Slot(PlaneType type) {
     const int t = static_cast<int>(type);
@@ -187,7 +190,12 @@ int MastercamPlanes::GetActiveViewNo(PlaneType type) const {
 
 bool MastercamPlanes::SetActivePlane(PlaneType type, int planeId) {
     const int slot = Slot(type);
-    if (slot < 0 || !GetPlanePtrByID(planeId)) return false;
+    const Plane* plane = slot < 0 ? nullptr : GetPlanePtrByID(planeId);
+    if (!plane) return false;
+    // The person sees the current part's active planes change; a part being read is not shown yet.
+    if (m_active[slot] != planeId && m_owner && m_owner == &camhost::CurrentPart())
+        camhost::Transcript("part", std::string(kPlaneTypeNames[slot]) + " plane is now " + std::to_string(planeId) +
+                                        " " + camhost::Quote(plane->GetName().Str()));
     m_active[slot] = planeId;
     return true;
 }
@@ -211,6 +219,10 @@ Plane* MastercamPlanes::Add(const Plane& plane, bool newId) {
     stored->m_view = static_cast<short>(GetViewNo(plane.GetMatrix33(), true));
     m_planes.push_back(std::move(stored));
     if (m_owner) m_owner->SetChanged(true);
+    const Plane* added = m_planes.back().get();
+    if (m_owner && m_owner == &camhost::CurrentPart())
+        camhost::Transcript("part", "plane " + std::to_string(id) + " " + camhost::Quote(added->GetName().Str()) +
+                                        " added, comment " + camhost::Quote(added->GetComment().Str()));
     return m_planes.back().get();
 }
 

@@ -31,6 +31,16 @@ std::map<std::string, VerbCheckFn>& InputVerbs() {
     return *verbs;
 }
 
+struct EventVerbEntry {
+    EventVerbFn make;
+    VerbCheckFn check;
+};
+
+std::map<std::string, EventVerbEntry>& EventVerbs() {
+    static auto* verbs = new std::map<std::string, EventVerbEntry>;
+    return *verbs;
+}
+
 std::string NeedArgs(const std::vector<std::string>& args, size_t lo, size_t hi, const char* usage) {
     if (args.size() < lo || args.size() > hi) return std::string("expects ") + usage;
     return {};
@@ -199,6 +209,10 @@ bool Session::IsUiVerb(const std::string& verb) { return Verbs().count(verb) != 
 
 void Session::RegisterInputVerb(const std::string& verb, VerbCheckFn check) { InputVerbs()[verb] = std::move(check); }
 
+void Session::RegisterEventVerb(const std::string& verb, EventVerbFn make, VerbCheckFn check) {
+    EventVerbs()[verb] = EventVerbEntry{std::move(make), std::move(check)};
+}
+
 std::string Session::ResolvePath(const std::string& path) const {
     const std::string docs = "$DOCUMENTS";
     if (path.rfind(docs, 0) == 0) return KelvoCommonDocumentsFolder() + path.substr(docs.size());
@@ -219,6 +233,8 @@ std::string Session::CheckAction(const UserAction& a) {
     if (it != Verbs().end()) return it->second.check ? it->second.check(a.args) : std::string();
     auto input = InputVerbs().find(a.verb);
     if (input != InputVerbs().end()) return input->second ? input->second(a.args) : std::string();
+    auto event = EventVerbs().find(a.verb);
+    if (event != EventVerbs().end()) return event->second.check ? event->second.check(a.args) : std::string();
     if (a.verb == "answer") {
         std::string e = NeedArgs(a.args, 1, 1, "answer ok|cancel|yes|no|abort|retry|ignore");
         if (e.empty() && !Answers().count(a.args[0])) e = "unknown answer " + a.args[0];
@@ -293,7 +309,18 @@ std::optional<UserAction> Session::TakeInput(const std::vector<std::string>& ver
 }
 
 int Session::WaitEvent(const std::u16string& prompt, long mask, int32_t& kind, int32_t& code) {
-    if (!prompt.empty()) Transcript("prompt", Quote(prompt));
+    HostEvent event;
+    const int r = WaitEvent(prompt, mask, event);
+    kind = event.kind;
+    code = event.code;
+    return r;
+}
+
+int Session::WaitEvent(const std::u16string& prompt, long mask, HostEvent& event) {
+    int32_t& kind = event.kind;
+    int32_t& code = event.code;
+    // "*" keeps the prompt that is shown.
+    if (!prompt.empty() && prompt != u"*") Transcript("prompt", Quote(prompt));
     for (;;) {
         KelvoDispatchWindowMessages();
         MSG msg;
@@ -344,6 +371,21 @@ int Session::WaitEvent(const std::u16string& prompt, long mask, int32_t& kind, i
             if (k & mask) {
                 kind = static_cast<int32_t>(k);
                 code = static_cast<int32_t>(c);
+                return 0;
+            }
+            Transcript("host", "  event not asked for: passed over");
+            continue;
+        }
+        if (auto verb = EventVerbs().find(a.verb); verb != EventVerbs().end()) {
+            Transcript("user", a.Text());
+            HostEvent made = verb->second.make(a);
+            if (made.abort) {
+                Transcript("host", "  the input is aborted");
+                return 1;
+            }
+            if (!made.kind) continue;
+            if (made.kind & mask) {
+                event = made;
                 return 0;
             }
             Transcript("host", "  event not asked for: passed over");

@@ -11,6 +11,7 @@
 
 #include <windows.h>
 
+#include "cam_types.h"
 #include "win/user.h"
 
 namespace camhost {
@@ -29,6 +30,18 @@ struct UserAction {
 typedef std::function<bool(const UserAction& action, HWND dialog)> UiVerbFn;
 // Checks a verb's arguments when a script is read; an empty answer means they are fine.
 typedef std::function<std::string(const std::vector<std::string>& args)> VerbCheckFn;
+
+// An event of the host's event loop as a verb makes it (see get_event in cam_ui.h for the kinds).
+struct HostEvent {
+    int32_t kind = 0;
+    int32_t code = 0;
+    POINT cursor{0, 0};   // screen position in the graphics window
+    p_3d point{0, 0, 0};  // the cursor on the construction plane, construction-view coordinates
+    int32_t key = 0;
+    bool abort = false;   // the person aborts the input: the wait ends without an event
+};
+// Turns an action of an event verb into the event it stands for.
+typedef std::function<HostEvent(const UserAction& action)> EventVerbFn;
 
 // Raised when a module keeps waiting after the session has run out of actions and closing its
 // dialogs did not end the wait; the host ends the command.
@@ -55,6 +68,8 @@ public:
     // Verbs that answer a prompt of the host or the platform (a file, a point, entities...): they
     // are taken by TakeInput, never performed in a dialog.
     static void RegisterInputVerb(const std::string& verb, VerbCheckFn check);
+    // Verbs that make an event of the host's event loop (the graphics window's mouse and keys).
+    static void RegisterEventVerb(const std::string& verb, EventVerbFn make, VerbCheckFn check);
     // Checks an action line as the script reader does: empty when it is fine.
     static std::string CheckAction(const UserAction& action);
 
@@ -65,6 +80,7 @@ public:
 
     // The host's event loop (get_event): 0 and the event, or non-zero when the wait ends without one.
     int WaitEvent(const std::u16string& prompt, long mask, int32_t& kind, int32_t& code);
+    int WaitEvent(const std::u16string& prompt, long mask, HostEvent& event);
 
     // Performs a dialog action on the active window; false when it is no dialog action.
     bool PerformUiAction(const UserAction& action);

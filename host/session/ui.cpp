@@ -22,13 +22,17 @@ void MCEvent::FreeEvent() {
     key = 0;
 }
 
-int get_event(LPCTSTR prompt, MCEvent* event, long mask, int, int, bool*, MCEventCallback) {
-    int32_t kind = 0, code = 0;
-    int r = Session::Current().WaitEvent(prompt ? std::u16string(prompt) : std::u16string(), mask, kind, code);
+int get_event(LPCTSTR prompt, MCEvent* event, long mask, int, int, bool* flag, MCEventCallback) {
+    camhost::HostEvent made;
+    const int r = Session::Current().WaitEvent(prompt ? std::u16string(prompt) : std::u16string(), mask, made);
+    if (flag) *flag = r == 0;
     if (r == 0 && event) {
         event->FreeEvent();
-        event->kind = kind;
-        event->code = code;
+        event->kind = made.kind;
+        event->code = made.code;
+        event->cursor = made.cursor;
+        event->point = made.point;
+        event->key = made.key;
     }
     return r;
 }
@@ -120,11 +124,20 @@ void MCReal::Exchange(CDataExchange* dx, int id) {
         AfxMessageBox(msg);
         dx->Fail();
     }
+    // A field whose text the user left as shown keeps its value to the last digit.
+    if (text == FormatValue(m_value) && m_value >= m_min && m_value <= m_max) v = m_value;
     m_prev = m_value;
     m_value = v;
 }
 
 void DDX_ProcessEditReal(CDataExchange* dx, int id, MCReal& value) { value.Exchange(dx, id); }
+
+void MCString::Exchange(CDataExchange* dx, int id) {
+    DDX_Text(dx, id, m_text);
+    if (m_maxLength > 0) DDV_MaxChars(dx, m_text, m_maxLength);
+}
+
+void DDX_ProcessEditString(CDataExchange* dx, int id, MCString& value) { value.Exchange(dx, id); }
 
 // ---- messages and prompts ----
 

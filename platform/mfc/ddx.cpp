@@ -66,7 +66,7 @@ void ExchangeInteger(CDataExchange* dx, int id, T& value, long long lo, long lon
     if (dx->m_bSaveAndValidate) {
         long long v = 0;
         if (!ParseLong(WindowText(c), v) || v < lo || v > hi || (isUnsigned && v < 0)) {
-            AfxMessageBox(AFX_IDP_PARSE_INT_TEXT);
+            AfxMessageBox(isUnsigned ? AFX_IDP_PARSE_UINT_TEXT : AFX_IDP_PARSE_INT_TEXT);
             dx->Fail();
         }
         value = static_cast<T>(v);

@@ -484,6 +484,7 @@ KELVO_PLATFORM_API void DDV_MinMaxDouble(CDataExchange* dx, const double& value,
 
 // MFC's standard data-exchange prompts.
 #define AFX_IDP_PARSE_INT_TEXT u"Please enter an integer."
+#define AFX_IDP_PARSE_UINT_TEXT u"Please enter a positive integer."
 #define AFX_IDP_PARSE_REAL_TEXT u"Please enter a number."
 #define AFX_IDP_PARSE_INT_RANGE_TEXT u"Please enter an integer between %1 and %2."
 #define AFX_IDP_PARSE_REAL_RANGE_TEXT u"Please enter a number between %1 and %2."

@@ -21,6 +21,8 @@ WINAPI DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
 WINAPI HMODULE GetModuleHandleW(LPCWSTR name);
 WINAPI DWORD GetLastError();
 WINAPI void SetLastError(DWORD error);
+// A line for the debugger; here it goes to the transcript under "debug".
+WINAPI void OutputDebugStringW(LPCWSTR text);
 
 // Resources.
 WINAPI HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
@@ -89,6 +91,7 @@ WINAPI int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 #define LoadLibrary LoadLibraryW
 #define GetModuleFileName GetModuleFileNameW
 #define GetModuleHandle GetModuleHandleW
+#define OutputDebugString OutputDebugStringW
 #define FindResource FindResourceW
 #define FindResourceEx FindResourceExW
 #define LoadString LoadStringW

@@ -1,0 +1,103 @@
+// The head editor dialog.
+#include "DentaroDlg.h"
+
+#include "addin_shell.h"
+#include "res/resource.h"
+
+DentaroDlg::DentaroDlg()
+    : MCDialog(IDD_HEAD_EDITOR, nullptr, -1, false, 1, true),
+      m_aStep(1, 0.5, 3, -1),
+      m_bStep(1, 0.5, 3, -1),
+      m_aMin(-180, -180, 180, -1),
+      m_bMin(-180, -180, 180, -1),
+      m_aMax(180, -180, 180, -1),
+      m_bMax(180, -180, 180, -1),
+      m_aX(0, 0, 1, -1),
+      m_aY(0.707107, 0, 1, -1),
+      m_aZ(0.707107, 0, 1, -1),
+      m_bX(0, 0, 1, -1),
+      m_bY(1, 0, 1, -1),
+      m_bZ(0, 0, 1, -1),
+      m_aName(_T("A"), 3),
+      m_bName(_T("B"), 3),
+      m_headName(_T("Name"), 20) {}
+
+DentaroDlg::~DentaroDlg() = default;
+
+BEGIN_MESSAGE_MAP(DentaroDlg, MCDialog)
+    ON_CONTROL_RANGE(EN_KILLFOCUS, IDC_A_STEP, IDC_B_Z, DentaroDlg::OnKillfocusField)
+END_MESSAGE_MAP()
+
+void DentaroDlg::DoDataExchange(CDataExchange* dx) {
+    MCDialog::DoDataExchange(dx);
+    DDX_ProcessEditReal(dx, IDC_A_STEP, m_aStep);
+    DDX_ProcessEditReal(dx, IDC_B_STEP, m_bStep);
+    DDX_ProcessEditReal(dx, IDC_A_MIN, m_aMin);
+    DDX_ProcessEditReal(dx, IDC_B_MIN, m_bMin);
+    DDX_ProcessEditReal(dx, IDC_A_MAX, m_aMax);
+    DDX_ProcessEditReal(dx, IDC_B_MAX, m_bMax);
+    DDX_ProcessEditReal(dx, IDC_A_X, m_aX);
+    DDX_ProcessEditReal(dx, IDC_A_Y, m_aY);
+    DDX_ProcessEditReal(dx, IDC_A_Z, m_aZ);
+    DDX_ProcessEditReal(dx, IDC_B_X, m_bX);
+    DDX_ProcessEditReal(dx, IDC_B_Y, m_bY);
+    DDX_ProcessEditReal(dx, IDC_B_Z, m_bZ);
+    DDX_ProcessEditString(dx, IDC_A_NAME, m_aName);
+    DDX_ProcessEditString(dx, IDC_B_NAME, m_bName);
+    DDX_ProcessEditString(dx, IDC_HEAD_NAME, m_headName);
+}
+
+BOOL DentaroDlg::OnInitDialog() {
+    MCDialog::OnInitDialog();
+    m_headName.Init(m_head.name, 20);
+    m_aName.Init(m_head.a.name, 3);
+    m_aMax.setValue(m_head.a.max);
+    m_aMin.setValue(m_head.a.min);
+    m_aStep.setValue(m_head.a.step);
+    m_aX.setValue(m_head.a.x);
+    m_aY.setValue(m_head.a.y);
+    m_aZ.setValue(m_head.a.z);
+    m_bName.Init(m_head.b.name, 3);
+    m_bMax.setValue(m_head.b.max);
+    m_bMin.setValue(m_head.b.min);
+    m_bStep.setValue(m_head.b.step);
+    m_bX.setValue(m_head.b.x);
+    m_bY.setValue(m_head.b.y);
+    m_bZ.setValue(m_head.b.z);
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+// Takes the names as the fields show them and the numbers as the last data exchange left them.
+void DentaroDlg::OnOK() {
+    if (!FocusIsOnOk(*this)) return;
+    GetDlgItemText(IDC_HEAD_NAME, m_head.name);
+    GetDlgItemText(IDC_A_NAME, m_head.a.name);
+    GetDlgItemText(IDC_B_NAME, m_head.b.name);
+    m_head.a.step = m_aStep;
+    m_head.b.step = m_bStep;
+    m_head.a.min = m_aMin;
+    m_head.b.min = m_bMin;
+    m_head.a.max = m_aMax;
+    m_head.b.max = m_bMax;
+    m_head.a.x = m_aX;
+    m_head.a.y = m_aY;
+    m_head.a.z = m_aZ;
+    m_head.b.x = m_bX;
+    m_head.b.y = m_bY;
+    m_head.b.z = m_bZ;
+    MCDialog::OnOK();
+}
+
+void DentaroDlg::OnCancel() { MCDialog::OnCancel(); }
+
+// A name field left empty gets the message and the focus back.
+void DentaroDlg::OnKillfocusField(UINT id) {
+    UpdateData(TRUE);
+    if (id != IDC_HEAD_NAME && id != IDC_A_NAME && id != IDC_B_NAME) return;
+    CString text;
+    GetDlgItemText(id, text);
+    if (!text.IsEmpty()) return;
+    AfxMessageBox(IDS_NAME_EMPTY, 0, static_cast<UINT>(-1));
+    SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(id)->m_hWnd), TRUE);
+}
