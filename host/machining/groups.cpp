@@ -9,13 +9,11 @@
 namespace camhost {
 
 Machining::Machining() = default;
-Machining::~Machining() = default;
-
-Machining& MachiningOf(Part& part) {
-    std::shared_ptr<Machining>& slot = part.MachiningSlot();
-    if (!slot) slot = std::make_shared<Machining>();
-    return *slot;
+Machining::~Machining() {
+    for (auto& entry : m_chains) free_chains(&entry.second);
 }
+
+Machining& MachiningOf(Part& part) { return part.Data<Machining>(); }
 
 Machining& CurrentMachining() { return MachiningOf(CurrentPart()); }
 

@@ -1,8 +1,36 @@
-// The current part's machining side as the host holds it: groups now; operations, tools, chains
-// and the NCI file join it. The module-facing calls (host/api) work on this; the host program,
-// the part file and tests reach it here.
+// The current part's machining side as the host holds it: machine and operation groups, the main
+// operation list, tools, the chain store and the NCI file. The module-facing calls (host/api) work
+// on this; the host program, the part file and tests reach it here.
+//
+// In the part file it is the top-level section "machining" (written only when the part has groups,
+// operations or tools), an object of:
+//   "groups"   [{"id": 1 and up, "name": text, and for a machine group "machine_kind": 0-255,
+//               "stock": {"shape": integer, "size": [x, y, z], "origin": [x, y, z],
+//                         "cylinder_origin_position": 0-255, "origin_anchor": 0-255},
+//               "stock_plane": {"matrix": rows, "origin": [x, y, z], "view": -8 and up};
+//               for an operation group "machine_group": the id of a machine group listed before it}]
+//   "current_machine_group"  id of a machine group (default: the first)
+//   "tools"    [{"id": 1 and up, "kind": 10-18, "metric": bool, "name": text, "number": integer,
+//               "diameter": number, "tip_offset": number}]: the tool assemblies and their main tools
+//   "current_tool"  id of a tool (default: the first)
+//   "operations"  [operation...] in list order: "id", "type", "text" (at most 79 characters),
+//               "group" (an operation group), "number", "selected" 0-255, "nci_name" (at most 259),
+//               "nci": [start, end] byte positions of its section (whole 256-byte records within
+//               the NCI data; absent: no section), "needs_regeneration", "visible", "post", "updated"
+//               (0-255), "cutter_compensation", "tool": {"assembly" (0 or a listed tool), "number",
+//               "type", "metric", "tip_offset", "diameter", "name"}, "tool_plane": {"matrix": three
+//               rows of three numbers, "view"}, "second_plane": three rows, "plane_options" 0-255,
+//               and the byte blocks "first_parameters" (120 bytes), "second_parameters" (712),
+//               "third_parameters" (128), "kind_area" (1024) as base64, absent when all zero.
+//               Every byte of the record comes back as it was.
+//   "chains"   [{"operation": id, "chains": [{"entities": [{"id": entity id, "reversed": bool}]}]}]
+//   "nci"      base64 of the NCI file: whole 256-byte nci_bin records.
+// Anything that names a group, tool, operation or entity the part lacks, an NCI block that is
+// not whole records, or a section outside it fails the load with "<file>: <field>: <what>".
 #pragma once
 
+#include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,12 +40,41 @@
 
 #include "cam_groups.h"
 #include "cam_operations.h"
+#include "cam_chains.h"
+#include "cam_tools.h"
+#include "part/part_db.h"
 
 namespace camhost {
 
-class Part;
+// The part's NCI file: a real file of whole nci_bin records in the system's temporary folder,
+// made on first use and removed with the part.
+class KELVO_EXPORT NciFile {
+public:
+    NciFile() = default;
+    ~NciFile();
+    NciFile(const NciFile&) = delete;
+    NciFile& operator=(const NciFile&) = delete;
 
-class KELVO_EXPORT Machining {
+    std::int64_t Size();
+    // Reads size bytes at pos; false (out untouched) when they do not all lie in the file.
+    bool Read(std::int64_t pos, void* out, size_t size);
+    // Writes at pos, which lies within the file or at its end; false when the file cannot be written.
+    bool Write(std::int64_t pos, const void* data, size_t size);
+    // After the last read or write.
+    std::int64_t Position() const { return m_position; }
+    // The whole file, for the part file; and a file made of these bytes.
+    std::vector<std::uint8_t> Bytes();
+    bool Assign(const std::vector<std::uint8_t>& bytes);
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    bool Open();
+    std::FILE* m_file = nullptr;
+    std::filesystem::path m_path;
+    std::int64_t m_position = 0;
+};
+
+class KELVO_EXPORT Machining : public PartData {
 public:
     Machining();
     ~Machining();
@@ -61,6 +118,32 @@ public:
     Cnc::Tool::TpPartOpList& OperationList() { return m_opList; }
     TpOpMgr& OperationManager() { return m_opMgr; }
 
+    // --- tools ---
+    const std::vector<std::shared_ptr<Cnc::Tool::TlAssembly>>& Assemblies() const { return m_assemblies; }
+    std::shared_ptr<Cnc::Tool::TlAssembly> FindAssembly(int id) const;
+    // The assembly whose main tool is that object, or null.
+    std::shared_ptr<Cnc::Tool::TlAssembly> AssemblyOf(const Cnc::Tool::TlTool* tool) const;
+    // A new assembly with the tool as main tool. id 0: the next free id; another id must be free.
+    // Null for a null tool, a taken id or a tool the part holds already.
+    std::shared_ptr<Cnc::Tool::TlAssembly> AddAssembly(std::shared_ptr<Cnc::Tool::TlTool> tool, int id = 0);
+    // 0 when the part has no assembly: then the first one counts as current.
+    int CurrentAssemblyId() const;
+    bool SetCurrentAssembly(int id);
+
+    // --- the chain store: each operation's chains, owned here ---
+    // Null when the operation has none.
+    CHAIN* ChainsOf(int opId) const;
+    // Appends copies of the chains to the operation's own.
+    void StoreChains(int opId, const CHAIN* chains);
+    void DropChains(int opId);
+    // Operation ids that have chains, ascending.
+    std::vector<int> OperationsWithChains() const;
+
+    // --- the NCI file ---
+    NciFile& Nci() { return m_nci; }
+    // The NCI bytes while the part file is written (the writer reads them after the section).
+    std::vector<std::uint8_t>& SaveSnapshot() { return m_saveSnapshot; }
+
 private:
     int FreeGroupId(int wanted) const;
 
@@ -73,7 +156,24 @@ private:
     std::map<int, std::unique_ptr<operation>> m_workingCopies;
     Cnc::Tool::TpPartOpList m_opList;
     TpOpMgr m_opMgr;
+
+    std::vector<std::shared_ptr<Cnc::Tool::TlAssembly>> m_assemblies;
+    int m_currentAssembly = 0;
+
+    std::map<int, CHAIN*> m_chains;
+    NciFile m_nci;
+    std::vector<std::uint8_t> m_saveSnapshot;
 };
+
+// Appends an entry for the node's entity to the chain (reversed: it runs from its second end point).
+KELVO_EXPORT CHAIN_ENT* AppendChainEntry(CHAIN* chain, DB_LIST_ENT* node, bool reversed);
+
+// First and second end point of a point, line, arc or spline (a point's are the point itself).
+KELVO_EXPORT void EntityEndPoints(const ent& e, p_3d& first, p_3d& second);
+
+// The operation's NCI section as text lines, one per record after a heading; false (with one
+// line that says why) when the section cannot be read.
+KELVO_EXPORT bool NciSectionText(int opId, std::vector<std::string>& lines);
 
 // The machining side of the part (made on first use).
 KELVO_EXPORT Machining& MachiningOf(Part& part);

@@ -112,9 +112,6 @@ public:
     // there is no step.
     bool NewestStepCounts(int& added, int& deleted, int& changed) const;
 
-    // --- machining side (host/machining): made on first use, gone with the part ---
-    std::shared_ptr<Machining>& MachiningSlot() { return m_machining; }
-
 private:
     struct Record;
     struct Change;
@@ -140,7 +137,6 @@ private:
     std::vector<Change> m_journal;
     std::vector<size_t> m_marks;
     std::vector<std::vector<Change>> m_steps;
-    std::shared_ptr<Machining> m_machining;
 };
 
 // The part the host has open.

@@ -1,0 +1,120 @@
+// Tools and tool assemblies of the part, the item factory and the tool system.
+#include "cam_tools.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "machining/machining.h"
+#include "part/part_db.h"
+
+namespace camhost {
+
+std::shared_ptr<Cnc::Tool::TlAssembly> Machining::FindAssembly(int id) const {
+    for (const auto& a : m_assemblies)
+        if (a->GetID() == id) return a;
+    return nullptr;
+}
+
+std::shared_ptr<Cnc::Tool::TlAssembly> Machining::AssemblyOf(const Cnc::Tool::TlTool* tool) const {
+    for (const auto& a : m_assemblies)
+        if (tool && a->GetMainToolCPtr().get() == tool) return a;
+    return nullptr;
+}
+
+std::shared_ptr<Cnc::Tool::TlAssembly> Machining::AddAssembly(std::shared_ptr<Cnc::Tool::TlTool> tool, int id) {
+    if (!tool || AssemblyOf(tool.get())) return nullptr;
+    if (id < 0 || (id > 0 && FindAssembly(id))) return nullptr;
+    if (id == 0) {
+        id = 1;
+        for (const auto& a : m_assemblies) id = std::max(id, a->GetID() + 1);
+    }
+    m_assemblies.push_back(std::make_shared<Cnc::Tool::TlAssembly>(id, std::move(tool)));
+    return m_assemblies.back();
+}
+
+int Machining::CurrentAssemblyId() const {
+    if (FindAssembly(m_currentAssembly)) return m_currentAssembly;
+    return m_assemblies.empty() ? 0 : m_assemblies.front()->GetID();
+}
+
+bool Machining::SetCurrentAssembly(int id) {
+    if (!FindAssembly(id)) return false;
+    m_currentAssembly = id;
+    return true;
+}
+
+}  // namespace camhost
+
+namespace Cnc { namespace Tool {
+
+TlObject::~TlObject() = default;
+ITlAssemblyItemFactory::~ITlAssemblyItemFactory() = default;
+IToolSystem::~IToolSystem() = default;
+
+bool TlTool::GetToolRecord(tool_record& record) const {
+    std::memset(&record, 0, sizeof record);
+    record.tool_number = m_number;
+    record.tool_type = static_cast<std::int16_t>(m_kind);
+    record.metric = m_metric ? 1 : 0;
+    record.tip_offset = m_tipOffset;
+    record.diameter = GetOverallDiameter();
+    const CString name = GetName();
+    const int length = std::min(name.GetLength(), 63);
+    std::memcpy(record.name, name.GetString(), sizeof(WCHAR) * static_cast<size_t>(length));
+    return true;
+}
+
+namespace {
+
+class ItemFactory final : public ITlAssemblyItemFactory {
+public:
+    std::shared_ptr<TlTool> CreateTool(int kind, bool metric) override {
+        if (kind < TOOL_KIND_FIRST_MILL || kind > TOOL_KIND_LAST_MILL) return nullptr;
+        return std::make_shared<TlToolMill>(kind, metric);
+    }
+};
+
+class PartToolSystem final : public IToolSystem {
+public:
+    bool AddTool(const std::shared_ptr<TlTool>& tool, int, bool* numberInUse, bool makeCurrent, bool, bool, bool,
+                 bool) override {
+        camhost::Machining& m = camhost::CurrentMachining();
+        bool inUse = false;
+        if (tool)
+            for (const auto& a : m.Assemblies())
+                if (a->GetMainToolCPtr()->GetToolNumber() == tool->GetToolNumber()) inUse = true;
+        if (numberInUse) *numberInUse = inUse;
+        const std::shared_ptr<TlAssembly> added = m.AddAssembly(tool);
+        if (!added) return false;
+        if (makeCurrent) m.SetCurrentAssembly(added->GetID());
+        camhost::CurrentPart().SetChanged(true);
+        return true;
+    }
+
+    bool GetCurrentAssembly(int which, std::shared_ptr<TlAssembly>& assembly) override {
+        if (which != 1) return false;
+        camhost::Machining& m = camhost::CurrentMachining();
+        std::shared_ptr<TlAssembly> current = m.FindAssembly(m.CurrentAssemblyId());
+        if (!current) return false;
+        assembly = std::move(current);
+        return true;
+    }
+
+    bool SetOperationTool(const std::shared_ptr<TlTool>& tool, operation* op, bool, bool, bool, int, bool) override {
+        if (!tool || !op) return false;
+        tool->GetToolRecord(op->tool);
+        if (const auto a = camhost::CurrentMachining().AssemblyOf(tool.get())) op->tool.assembly_id = a->GetID();
+        return true;
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<ITlAssemblyItemFactory> CreateITlAssemblyItemFactory() { return std::make_shared<ItemFactory>(); }
+
+IToolSystem& GetToolSystem() {
+    static PartToolSystem system;
+    return system;
+}
+
+}}  // namespace Cnc::Tool

@@ -1,0 +1,206 @@
+// The binary NCI file: writing, reading and rewriting sections, second writes, the host's own
+// regeneration, the section header and the section as text.
+#include <cstring>
+
+#include "cam_chains.h"
+#include "cam_nci.h"
+#include "cam_part.h"
+#include "machining_fixture.h"
+
+using namespace machtest;
+
+namespace {
+
+class NciTest : public MachinePartTest {
+protected:
+    void TearDown() override {
+        std::memset(&cur_op, 0, sizeof cur_op);
+        MachinePartTest::TearDown();
+    }
+};
+
+nci_bin Move(int op, double x, std::int16_t gcode = NCI_FEED) {
+    nci_bin r{};
+    r.gcode = gcode;
+    r.op_idn = op;
+    r.prm = 5;
+    r.u.lin.ep = {x, 2 * x, -x};
+    r.u.lin.feed = 100 + x;
+    return r;
+}
+
+std::int64_t Write(int op, const std::vector<nci_bin>& records, bool replace, bool keepPlace) {
+    CBnciReadWrite writer(op);
+    for (const nci_bin& r : records) writer.Add(r);
+    EXPECT_EQ(writer.GetSize(), static_cast<std::int64_t>(records.size()));
+    return writer.WriteSection(op, replace, keepPlace);
+}
+
+std::vector<double> ReadXs(int op) {
+    CBnciReadWrite reader;
+    std::vector<double> xs;
+    if (reader.ReadSection(op, false, 0) < 0) return {-1};
+    for (const auto& r : reader.GetData()) xs.push_back(r->u.lin.ep.x);
+    return xs;
+}
+
+const operation& Listed(int id) { return *Cnc::Globals::Database::MainOpMgr().GetMainOpList().OpByID(id); }
+
+TEST_F(NciTest, AWrittenSectionReadsBackRecordForRecordAndMarksItsOperation) {
+    const operation a = AddOperation();
+    cur_op = a;
+    ASSERT_EQ(Write(a.op_idn, {Move(a.op_idn, 1), Move(a.op_idn, 2, NCI_RAPID), Move(a.op_idn, 3)}, false, false), 3);
+    EXPECT_EQ(Listed(a.op_idn).nci_start, 0);
+    EXPECT_EQ(Listed(a.op_idn).nci_end, 3 * 256);
+    EXPECT_EQ(cur_op.nci_start, 0);
+    EXPECT_EQ(cur_op.nci_end, 3 * 256);
+    EXPECT_EQ(Cnc::Globals::Database::NciBinFileClass().GetFilePosition(), 3 * 256);
+
+    CBnciReadWrite reader;
+    ASSERT_EQ(reader.ReadSection(a.op_idn, false, 0), 3);
+    const nci_bin expected = Move(a.op_idn, 2, NCI_RAPID);
+    EXPECT_EQ(std::memcmp(reader.GetData()[1].get(), &expected, sizeof expected), 0);
+    EXPECT_EQ(reader.ReadSection(a.op_idn, true, 2), 2);  // from cur_op, at most two
+
+    // A second operation's section follows; each reads only its own.
+    const operation b = AddOperation();
+    ASSERT_EQ(Write(b.op_idn, {Move(b.op_idn, 7)}, false, false), 1);
+    EXPECT_EQ(Listed(b.op_idn).nci_start, 3 * 256);
+    EXPECT_EQ(ReadXs(a.op_idn), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(ReadXs(b.op_idn), (std::vector<double>{7}));
+}
+
+TEST_F(NciTest, ALineIsRewrittenInPlace) {
+    const operation a = AddOperation();
+    ASSERT_EQ(Write(a.op_idn, {Move(a.op_idn, 1), Move(a.op_idn, 2)}, false, false), 2);
+    CBnciReadWrite file;
+    EXPECT_FALSE(file.RewriteLine(Move(a.op_idn, 9), true));  // nothing read yet
+    nci_bin second = file.ReadLine(256);
+    ASSERT_EQ(second.gcode, NCI_FEED);
+    second.flag = 1;
+    second.u.lin.ep.x = 20;
+    ASSERT_TRUE(file.RewriteLine(second, true));
+    EXPECT_EQ(ReadXs(a.op_idn), (std::vector<double>{1, 20}));
+    EXPECT_EQ(file.ReadLine(256).flag, 1);
+
+    for (std::int64_t bad : {std::int64_t{-256}, std::int64_t{100}, std::int64_t{512}, std::int64_t{1} << 40}) {
+        EXPECT_EQ(file.ReadLine(bad).gcode, NCI_NONE) << bad;
+        EXPECT_FALSE(file.RewriteLine(second, true)) << bad;
+    }
+}
+
+TEST_F(NciTest, ASecondWriteNeedsTheReplaceFlagAndKeepsItsPlaceWhenItFits) {
+    const operation a = AddOperation();
+    const operation b = AddOperation();
+    ASSERT_EQ(Write(a.op_idn, {Move(a.op_idn, 1), Move(a.op_idn, 2), Move(a.op_idn, 3)}, false, false), 3);
+    ASSERT_EQ(Write(b.op_idn, {Move(b.op_idn, 9)}, false, false), 1);
+
+    EXPECT_EQ(Write(a.op_idn, {Move(a.op_idn, 4)}, false, false), -1);  // it has a section
+    EXPECT_EQ(ReadXs(a.op_idn), (std::vector<double>{1, 2, 3}));
+
+    EXPECT_EQ(Write(a.op_idn, {Move(a.op_idn, 4), Move(a.op_idn, 5)}, true, true), 2);
+    EXPECT_EQ(Listed(a.op_idn).nci_start, 0);
+    EXPECT_EQ(Listed(a.op_idn).nci_end, 2 * 256);
+    EXPECT_EQ(Cnc::Globals::Database::NciBinFileClass().GetFilePosition(), 2 * 256);
+
+    EXPECT_EQ(Write(a.op_idn, {Move(a.op_idn, 6), Move(a.op_idn, 7), Move(a.op_idn, 8)}, true, true), 3);
+    EXPECT_EQ(Listed(a.op_idn).nci_start, 4 * 256);  // longer than its place: at the end
+
+    EXPECT_EQ(Write(a.op_idn, {Move(a.op_idn, 1)}, true, false), 1);
+    EXPECT_EQ(Listed(a.op_idn).nci_start, 7 * 256);
+    EXPECT_EQ(ReadXs(a.op_idn), (std::vector<double>{1}));
+    EXPECT_EQ(ReadXs(b.op_idn), (std::vector<double>{9}));
+
+    EXPECT_EQ(Write(a.op_idn, {}, true, true), 0);
+    EXPECT_EQ(Write(99, {Move(99, 1)}, false, false), -1);
+}
+
+TEST_F(NciTest, ASectionOutsideTheFileOrOffTheRecordsIsNotRead) {
+    const operation a = AddOperation();
+    ASSERT_EQ(Write(a.op_idn, {Move(a.op_idn, 1), Move(a.op_idn, 2)}, false, false), 2);
+    operation& listed = *Cnc::Globals::Database::MainOpMgr().GetMainOpList().OpByID(a.op_idn);
+    struct Case {
+        const char* name;
+        std::int64_t start, end;
+    } cases[] = {
+        {"past the end", 256, 768}, {"not on a record", 10, 266}, {"end before start", 256, 0}, {"no section", -1, -1},
+    };
+    for (const Case& c : cases) {
+        listed.nci_start = c.start;
+        listed.nci_end = c.end;
+        CBnciReadWrite reader;
+        EXPECT_EQ(reader.ReadSection(a.op_idn, false, 0), -1) << c.name;
+        EXPECT_TRUE(reader.GetData().empty()) << c.name;
+    }
+    CBnciReadWrite reader;
+    EXPECT_EQ(reader.ReadSection(42, false, 0), -1);
+}
+
+TEST_F(NciTest, RegenerationWritesASectionAlongTheChainsThatTheHeaderFollows) {
+    camhost::Part& part = camhost::CurrentPart();
+    part.AddEntity(parttest::Line(0, 0, 10, 0), false);
+    part.AddEntity(parttest::Line(10, 5, 10, 0), false);  // runs backwards in the chain
+    operation op = AddOperation(OP_SKETCH);
+    op.tool.tool_number = 3;
+    bool ok = false;
+    operation_manager(&op, 2, nullptr, &ok);
+
+    operation_manager(&op, 3, nullptr, &ok);
+    EXPECT_FALSE(ok);  // no chains yet
+
+    StoreChain(op.op_idn, {1, 2});
+
+    operation_manager(&op, 3, nullptr, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(op.nci_start, 0);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(camhost::NciSectionText(op.op_idn, lines));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "NCI of operation 1: 7 record(s)",
+                         "  header: number 0, type 1, view 1, tool 3, flag 0",
+                         "  1016 operation 1 type 1 view 1, operation 1 view 1, operation 1 type 1",
+                         "  1013 view 1",
+                         "  1014 matrix (1.0000, 0.0000, 0.0000) (0.0000, 1.0000, 0.0000) (0.0000, 0.0000, 1.0000)",
+                         "  G0 (0.0000, 0.0000, 0.0000) tool 3",
+                         "  G1 (10.0000, 0.0000, 0.0000) tool 3",
+                         "  G1 (10.0000, 5.0000, 0.0000) tool 3",
+                     }));
+
+    // The renamer's number reaches the header.
+    op.op_num = 12;
+    EXPECT_TRUE(bnci_update(&op, &op, false));
+    CBnciReadWrite reader;
+    ASSERT_EQ(reader.ReadSection(op.op_idn, false, 0), 7);
+    EXPECT_EQ(reader.GetData()[0]->u.hdr.op_num, 12);
+
+    // A second regeneration replaces the section in its place.
+    operation_manager(&op, 3, nullptr, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(op.nci_start, 0);
+    EXPECT_EQ(reader.ReadSection(op.op_idn, false, 0), 7);
+}
+
+TEST_F(NciTest, AnUpdateNeedsASectionThatBeginsWithAHeader) {
+    operation a = AddOperation();
+    EXPECT_FALSE(bnci_update(&a, &a, false));
+    ASSERT_EQ(Write(a.op_idn, {Move(a.op_idn, 1)}, false, false), 1);
+    EXPECT_FALSE(bnci_update(&a, &a, false));
+    std::vector<std::string> lines;
+    EXPECT_FALSE(camhost::NciSectionText(77, lines));
+    EXPECT_EQ(lines, std::vector<std::string>{"operation 77 has no readable NCI section"});
+}
+
+TEST_F(NciTest, ThePrefixIsThePartsFolder) {
+    struct Case {
+        const char16_t* part;
+        const char16_t* prefix;
+    } cases[] = {{u"/parts/job/plate.kpart", u"/parts/job/"}, {u"", u""}, {u"plate.kpart", u""}};
+    const operation op = AddOperation();
+    for (const Case& c : cases) {
+        std::char_traits<char16_t>::copy(geo_filename, c.part, std::char_traits<char16_t>::length(c.part) + 1);
+        EXPECT_EQ(NCIPrefixStr(&op), CString(c.prefix));
+    }
+    geo_filename[0] = 0;
+}
+
+}  // namespace

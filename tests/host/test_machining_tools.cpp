@@ -1,0 +1,87 @@
+// Tools: the item factory, the tool system's assemblies and the tool an operation holds.
+#include "cam_tools.h"
+#include "machining_fixture.h"
+
+using namespace machtest;
+using namespace Cnc::Tool;
+
+namespace {
+
+using ToolsTest = MachinePartTest;
+
+std::shared_ptr<TlToolMill> NewMill(int number, double diameter, const char16_t* name, bool metric = true) {
+    auto tool = std::dynamic_pointer_cast<TlToolMill>(CreateITlAssemblyItemFactory()->CreateTool(10, metric));
+    EXPECT_NE(tool, nullptr);
+    tool->SetName(CString(name));
+    tool->SetToolNumber(number);
+    tool->SetOverallDiameter(diameter);
+    return tool;
+}
+
+TEST_F(ToolsTest, TheFactoryMakesMillToolsOnlyInTheUnitsAsked) {
+    const auto factory = CreateITlAssemblyItemFactory();
+    for (int kind : {10, 11, 18}) {
+        const auto tool = factory->CreateTool(kind, false);
+        ASSERT_NE(tool, nullptr) << kind;
+        EXPECT_NE(dynamic_cast<TlToolMill*>(tool.get()), nullptr);
+        EXPECT_EQ(tool->GetToolType(), kind);
+        EXPECT_FALSE(tool->IsMetric());
+    }
+    for (int kind : {0, 9, 19, -1}) EXPECT_EQ(factory->CreateTool(kind, true), nullptr) << kind;
+}
+
+TEST_F(ToolsTest, AddedToolsBecomeAssembliesAndTheCurrentOneIsChosenByTheFlag) {
+    std::shared_ptr<TlAssembly> current;
+    EXPECT_FALSE(GetToolSystem().GetCurrentAssembly(1, current));
+    EXPECT_EQ(current, nullptr);
+
+    const auto a = NewMill(1, 6.0, u"A");
+    const auto b = NewMill(1, 8.0, u"B");
+    bool inUse = true;
+    ASSERT_TRUE(GetToolSystem().AddTool(a, 0, &inUse, false, true, true, false, false));
+    EXPECT_FALSE(inUse);
+    ASSERT_TRUE(GetToolSystem().GetCurrentAssembly(1, current));  // the first counts as current
+    EXPECT_EQ(current->GetMainToolCPtr(), a);
+    ASSERT_TRUE(GetToolSystem().AddTool(b, 0, &inUse, true, true, true, false, false));
+    EXPECT_TRUE(inUse);  // number 1 again
+    ASSERT_TRUE(GetToolSystem().GetCurrentAssembly(1, current));
+    EXPECT_EQ(current->GetMainToolCPtr(), b);
+    EXPECT_FALSE(GetToolSystem().GetCurrentAssembly(2, current));
+
+    EXPECT_FALSE(GetToolSystem().AddTool(a, 0, nullptr, true, true, true, false, false));  // held already
+    EXPECT_FALSE(GetToolSystem().AddTool(nullptr, 0, nullptr, true, true, true, false, false));
+    EXPECT_EQ(camhost::CurrentMachining().Assemblies().size(), 2u);
+}
+
+TEST_F(ToolsTest, AnOperationTakesTheToolRecordWithItsAssembly) {
+    const auto tool = NewMill(12, 6.0, u"Trazola");
+    tool->SetTipOffset(3.0);
+    ASSERT_TRUE(GetToolSystem().AddTool(tool, 0, nullptr, true, true, true, false, false));
+    operation op = AddOperation(OP_SKETCH);
+    ASSERT_TRUE(GetToolSystem().SetOperationTool(tool, &op, false, false, false, 0, false));
+    EXPECT_EQ(op.tool.tool_number, 12);
+    EXPECT_EQ(op.tool.tool_type, 10);
+    EXPECT_EQ(op.tool.metric, 1);
+    EXPECT_DOUBLE_EQ(op.tool.diameter, 6.0);
+    EXPECT_DOUBLE_EQ(op.tool.tip_offset, 3.0);
+    EXPECT_EQ(std::u16string(op.tool.name), u"Trazola");
+    EXPECT_EQ(op.tool.assembly_id, camhost::CurrentMachining().Assemblies().front()->GetID());
+
+    std::shared_ptr<TlAssembly> current;
+    ASSERT_TRUE(GetToolSystem().GetCurrentAssembly(1, current));
+    tool_record record;
+    ASSERT_TRUE(current->GetMainToolCPtr()->GetToolRecord(record));
+    EXPECT_EQ(record.tool_number, 12);
+    EXPECT_FALSE(GetToolSystem().SetOperationTool(nullptr, &op, false, false, false, 0, false));
+}
+
+TEST_F(ToolsTest, ALongToolNameIsCutToTheRecordsField) {
+    const std::u16string name(200, u'n');
+    const auto tool = NewMill(1, 2.0, name.c_str());
+    tool_record record;
+    tool->GetToolRecord(record);
+    EXPECT_EQ(std::u16string(record.name), name.substr(0, 63));
+    EXPECT_EQ(tool->GetName().GetLength(), 200);
+}
+
+}  // namespace
