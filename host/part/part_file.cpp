@@ -103,7 +103,16 @@ PartFileResult MergePartFile(const std::filesystem::path& file) {
     for (DB_LIST_ENT* node = source->Head(); node; node = node->next) {
         ent e = *node->eptr;
         if (e.kind == ENT_ARC && e.u.ar.view != 0) e.u.ar.view = static_cast<short>(viewMap[e.u.ar.view]);
-        part.AddEntity(e, false);
+        part.AddEntity(e, false, nullptr, source->SharedMesh(node));
+    }
+    // The file's own planes come in with new ids, unless the part has one of that name, orientation and origin.
+    for (const Plane* theirs : source->Planes().GetPlanePtrs(false)) {
+        if (theirs->GetID() < partfile::kFirstOwnId) continue;
+        bool known = false;
+        for (const Plane* mine : planes.GetPlanePtrs(false))
+            known = known || (mine->GetName() == theirs->GetName() && mine->GetMatrix33().IsEqual(theirs->GetMatrix33()) &&
+                              (mine->GetOriginPoint() - theirs->GetOriginPoint()).Magnitude() == 0.0);
+        if (!known) planes.Add(*theirs, true);
     }
     return result;
 }

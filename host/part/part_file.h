@@ -104,7 +104,9 @@ KELVO_EXPORT PartFileResult SavePartFile(const std::filesystem::path& file);
 
 // Adds the file's entities to the current part with new ids (joining an open undo transaction),
 // its levels that the part lacks (and names for unnamed ones), and its views as views of the part
-// (an orientation the part has is reused). Planes, colours, data blocks and globals are not merged.
+// (an orientation the part has is reused), and its own planes with new ids (a plane of the same name,
+// orientation and origin that the part has is not added again). Colours, data blocks, globals and
+// the machining side are not merged.
 // A file that does not load, or whose entities the part has no free ids for, changes nothing.
 KELVO_EXPORT PartFileResult MergePartFile(const std::filesystem::path& file);
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "part/part_base64.h"
 #include "part/part_file_internal.h"
 
 #include <afx/cstring.h>
@@ -178,6 +179,73 @@ Json PartJson(const Part& part, const PartGlobals& globals) {
 
 }  // namespace
 
-std::string PartText(const Part& part, const PartGlobals& globals) { return PartJson(part, globals).dump(2) + "\n"; }
+namespace {
+
+// nlohmann's pretty layout (two spaces a level), with nlohmann writing every name and scalar value;
+// bulk fields go from the part's memory to base64 in the text directly.
+class Writer {
+public:
+    explicit Writer(std::string& out) : m_out(out), m_scalars(nlohmann::detail::output_adapter<char>(out), ' ') {}
+
+    void Write(const Json& v, unsigned indent) {
+        const char* data;
+        size_t size;
+        if (v.is_object() && !v.empty()) {
+            m_out += "{\n";
+            size_t left = v.size();
+            for (auto it = v.begin(); it != v.end(); ++it) {
+                m_out.append(indent + 2, ' ');
+                m_scalars.dump(Json(it.key()), false, false, 0);
+                m_out += ": ";
+                Write(it.value(), indent + 2);
+                m_out += --left ? ",\n" : "\n";
+            }
+            m_out.append(indent, ' ');
+            m_out += '}';
+        } else if (v.is_array() && !v.empty()) {
+            m_out += "[\n";
+            size_t left = v.size();
+            for (const Json& item : v) {
+                m_out.append(indent + 2, ' ');
+                Write(item, indent + 2);
+                m_out += --left ? ",\n" : "\n";
+            }
+            m_out.append(indent, ' ');
+            m_out += ']';
+        } else if (BulkRefOf(v, kBulkBytesSubtype, data, size)) {
+            m_out += '"';
+            AppendBase64(m_out, data, size);
+            m_out += '"';
+        } else {
+            m_scalars.dump(v, false, false, 0);
+        }
+    }
+
+private:
+    std::string& m_out;
+    nlohmann::detail::serializer<Json> m_scalars;
+};
+
+// The text's size without its bulk fields' base64, which the writer adds; for one allocation.
+size_t BulkTextSize(const Json& v) {
+    const char* data;
+    size_t size;
+    if (BulkRefOf(v, kBulkBytesSubtype, data, size)) return Base64EncodedSize(size);
+    size_t total = 0;
+    if (v.is_structured())
+        for (const Json& item : v) total += BulkTextSize(item);
+    return total;
+}
+
+}  // namespace
+
+std::string PartText(const Part& part, const PartGlobals& globals) {
+    const Json doc = PartJson(part, globals);
+    std::string text;
+    text.reserve(BulkTextSize(doc) + (size_t(1) << 16));
+    Writer(text).Write(doc, 0);
+    text += '\n';
+    return text;
+}
 
 }  // namespace camhost::partfile

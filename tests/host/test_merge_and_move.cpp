@@ -1,0 +1,215 @@
+// The host calls the fixture merge stands on: the file manager's merge, moving the selection, host
+// commands by name, the bounding-box stock and the host's own resources.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "bcg/bcgpng.h"
+#include "cam_fileio.h"
+#include "cam_jobsetup.h"
+#include "cam_resources.h"
+#include "cam_selection.h"
+#include "cam_transform.h"
+#include "cam_undo.h"
+#include "part_fixture.h"
+#include "session/session.h"
+
+namespace {
+
+using parttest::ListIds;
+
+class MergeAndMoveTest : public parttest::NewPartTest {};
+
+std::basic_string<WCHAR> Wide(const std::string& path) { return KelvoUtf8ToUtf16(path); }
+
+const char* const kSource = R"({"format": "kelvo-part", "version": 1, "units": "mm",
+  "levels": [{"number": 5, "name": "Jaw", "visible": false}],
+  "views": [{"number": 8, "name": "Tilted", "matrix": [[0, 1, 0], [-1, 0, 0], [0, 0, 1]]}],
+  "planes": [{"id": 8, "name": "Tilted", "view": 8, "origin": [1, 2, 3]}],
+  "entities": [{"id": 7, "kind": "point", "level": 5, "point": [1, 2, 3]},
+               {"id": 9, "kind": "arc", "level": 5, "centre": [0, 0, 0], "radius": 2, "start_angle": 0, "sweep": 1.5707963267948966, "view": 8}]})";
+
+TEST_F(MergeAndMoveTest, TheFileManagerMergesEntitiesLevelsAndPlanesWithFreshIds) {
+    const std::string file = kelvotest::TempDir("merge") + "/source.kpart";
+    kelvotest::WriteText(file, kSource);
+    camhost::CurrentPart().AddEntity(parttest::Line(0, 0, 1, 0), false);
+    const size_t planesBefore = Cnc::Globals::Planes::GetPlanes().GetPlanePtrs(false).size();
+
+    auto files = Mastercam::CHookAPI::IO::GetFileManager();
+    Mastercam::CHookAPI::IO::MergeOptions options{0, 1, 0, {false, false, false, true, true, false, false, false}};
+    UndoTransStart();
+    ASSERT_TRUE(files->MergeFile(Wide(file), &options));
+    ASSERT_TRUE(files->MergeFile(Wide(file), &options)) << "merging twice brings the entities twice";
+    UndoTransCommit();
+
+    EXPECT_EQ(ListIds(), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(GetLevelName(5), CString(u"Jaw"));
+    EXPECT_FALSE(is_level_visible(5)) << "a new level keeps the file's visibility";
+    const auto planes = Cnc::Globals::Planes::GetPlanes().GetPlanePtrs(false);
+    ASSERT_EQ(planes.size(), planesBefore + 1) << "the same plane comes in once";
+    EXPECT_EQ(planes.back()->GetName(), CString(u"Tilted"));
+    EXPECT_NEAR(planes.back()->GetOriginPoint().z, 3, 1e-12);
+    // The arc is in the part's view of that orientation: its end point is where the file put it.
+    ent arc{};
+    bool found = false;
+    GetEntityByID(3, &arc, &found);
+    ASSERT_TRUE(found);
+    EXPECT_NEAR(arc.u.ar.ep1.x, 0, 1e-12);
+    EXPECT_NEAR(arc.u.ar.ep1.y, 2, 1e-12);
+
+    EXPECT_TRUE(camhost::CurrentPart().UndoLastStep());
+    EXPECT_EQ(ListIds(), (std::vector<int>{1}));
+}
+
+TEST_F(MergeAndMoveTest, AMergeThatCannotFitOrLoadChangesNothing) {
+    const std::string dir = kelvotest::TempDir("merge-fails");
+    kelvotest::WriteText(dir + "/source.kpart", kSource);
+    kelvotest::WriteText(dir + "/broken.kpart", "{\"format\": \"kelvo-part\", ");
+    ent last = parttest::Line(0, 0, 1, 0);
+    last.id = 0x7FFFFFFF;
+    ASSERT_TRUE(camhost::CurrentPart().AddEntity(last, true));
+    auto files = Mastercam::CHookAPI::IO::GetFileManager();
+    camhost::ClearTranscript();
+    for (const char* name : {"/source.kpart", "/broken.kpart", "/missing.kpart"}) {
+        EXPECT_FALSE(files->MergeFile(Wide(dir + name), nullptr)) << name;
+        EXPECT_EQ(ListIds(), (std::vector<int>{0x7FFFFFFF})) << name;
+        EXPECT_EQ(camhost::CurrentPart().FindLevel(5), nullptr) << name;
+    }
+    EXPECT_TRUE(kelvotest::TranscriptHas("entity ids left")) << kelvotest::TranscriptText();
+}
+
+TEST_F(MergeAndMoveTest, TranslateMovesEveryKindAndLeavesTheOriginalsMarked) {
+    camhost::Part& part = camhost::CurrentPart();
+    part.AddEntity(parttest::Line(0, 0, 1, 0), false);
+    ent point{};
+    point.kind = ENT_POINT;
+    point.level = 1;
+    point.u.pt = {1, 1, 1};
+    part.AddEntity(point, false);
+    ent arc{};
+    arc.kind = ENT_ARC;
+    arc.level = 1;
+    arc.u.ar.c = {0, 0, 0};
+    arc.u.ar.r = 1;
+    arc.u.ar.sw = M_PI;
+    arc.u.ar.view = 2;  // front: the centre's y is world z
+    part.AddEntity(arc, false);
+    SplineCurve curve;
+    curve.degree = 1;
+    curve.points = {{0, 0, 0}, {1, 0, 0}};
+    ent spline{};
+    spline.kind = ENT_SPLINE;
+    spline.level = 1;
+    spline.u.sp.curve = &curve;
+    part.AddEntity(spline, false);
+    MeshSurface mesh;
+    mesh.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    mesh.triangles = {0, 1, 2};
+    ent m{};
+    m.kind = ENT_MESH;
+    m.level = 1;
+    m.u.mesh.mesh = &mesh;
+    part.AddEntity(m, false);
+    ent left = parttest::Line(5, 5, 6, 5);
+    part.AddEntity(left, false);  // id 6 stays unselected
+
+    set_clr_sel_bits_all(SEL_SELECTED, 0, 0, 1, 0x19058F, false, false);
+    part.Find(6)->eptr->sel = 0;
+    DB_LIST_ENT* none = nullptr;
+    bool ok = false;
+    translate_silent(&none, true, 1, p_3d{1, 1, 1}, p_3d{11, 21, 31}, 1, 1, &ok, false);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(ListIds(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(parttest::WalkIds(3, 0x19058F), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(parttest::WalkIds(SEL_SELECTED, 0x19058F), (std::vector<int>{7, 8, 9, 10, 11}));
+    EXPECT_EQ(parttest::WalkIds(SEL_RESULT, 0x19058F), (std::vector<int>{7, 8, 9, 10, 11}));
+
+    const P3D d(10, 20, 30);
+    auto at = [&](int id) { return part.Find(id)->eptr; };
+    EXPECT_NEAR(at(7)->u.li.ep2.x, 1 + d.x, 1e-12);
+    EXPECT_NEAR(at(8)->u.pt.z, 1 + d.z, 1e-12);
+    // The arc's end points move with it, whatever its view.
+    EXPECT_NEAR(at(9)->u.ar.ep1.x, at(3)->u.ar.ep1.x + d.x, 1e-9);
+    EXPECT_NEAR(at(9)->u.ar.ep1.y, at(3)->u.ar.ep1.y + d.y, 1e-9);
+    EXPECT_NEAR(at(9)->u.ar.ep1.z, at(3)->u.ar.ep1.z + d.z, 1e-9);
+    EXPECT_NEAR(at(10)->u.sp.curve->points[1].y, d.y, 1e-12);
+    EXPECT_NEAR(at(11)->u.mesh.mesh->vertices[2].y, 1 + d.y, 1e-12);
+    EXPECT_NEAR(at(1)->u.li.ep2.x, 1, 0) << "the original stays where it was";
+
+    // Modes that are not built move nothing.
+    const size_t count = ListIds().size();
+    translate_silent(&none, true, 2, p_3d{0, 0, 0}, p_3d{1, 0, 0}, 1, 1, &ok, false);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(ListIds().size(), count);
+}
+
+TEST_F(MergeAndMoveTest, HostCommandsByNameRecordTheSelection) {
+    camhost::CurrentPart().AddEntity(parttest::Line(0, 0, 1, 0), false);
+    camhost::CurrentPart().AddEntity(parttest::Line(0, 0, 2, 0), false);
+    camhost::CurrentPart().Find(2)->eptr->sel = SEL_SELECTED;
+    camhost::ClearTranscript();
+    EXPECT_TRUE(run_FT_command(u"Mastercam", u"DynamicXform"));
+    EXPECT_TRUE(kelvotest::TranscriptHas("host command DynamicXform (interactive transform) on 1 selected entities: 2"))
+        << kelvotest::TranscriptText();
+    EXPECT_FALSE(run_FT_command(u"Mastercam", u"Format C:"));
+    EXPECT_FALSE(run_FT_command(nullptr, nullptr));
+    EXPECT_TRUE(kelvotest::TranscriptHas("no host command \"Mastercam\" \"Format C:\""));
+}
+
+TEST_F(MergeAndMoveTest, TheBoundingBoxStockSpansTheVisibleEntitiesWhenThePersonConfirms) {
+    camhost::CurrentPart().AddEntity(parttest::Line(-1, 2, 4, 7), false);
+    camhost::CurrentPart().AddEntity(parttest::Line(100, 100, 200, 200, 9), false);
+    set_level_visible(9, false);
+    auto* creator = Cnc::JobSetup::Services::GetBoundingBoxCreatorSingleton();
+    ASSERT_TRUE(creator);
+    const double border = 0.0;
+    const p_3d base{0, 0, 0}, axis{0, 0, 1};
+    const bool yes = true;
+    const int box = 2;
+    struct Case {
+        const char* answer;
+        bool created;
+    } cases[] = {{"confirm", true}, {"cancel", false}, {nullptr, false}};
+    for (const Case& c : cases) {
+        camhost::Session::Current().Clear();
+        if (c.answer) kelvotest::Queue({c.answer});
+        StockPlaneData plane{};
+        plane.matrix = Matrix33();
+        StockDefinition stock{};
+        stock.x_size = 77;
+        Cnc::JobSetup::Services::BoundingBoxResult result{};
+        EXPECT_EQ(creator->CreateStock(&result, &border, &border, &base, &axis, &yes, &box, &yes, &plane, &stock, false),
+                  c.created)
+            << (c.answer ? c.answer : "nobody answers");
+        if (!c.created) {
+            EXPECT_EQ(stock.x_size, 77) << "nothing is written";
+            continue;
+        }
+        EXPECT_EQ(stock.shape, STOCK_BOX);
+        EXPECT_EQ(stock.StockOriginAnchor, AnchorBottomMinXMinY);
+        EXPECT_NEAR(stock.x_size, 5, 1e-12);
+        EXPECT_NEAR(stock.y_size, 5, 1e-12);
+        EXPECT_NEAR(stock.z_size, 0, 1e-12);
+        EXPECT_NEAR(stock.origin.x, -1, 1e-12);
+        EXPECT_NEAR(stock.origin.y, 2, 1e-12);
+        EXPECT_EQ(plane.view, 1);
+    }
+    // Nothing visible: no box.
+    set_level_visible(1, false);
+    kelvotest::Queue({"confirm"});
+    StockPlaneData plane{};
+    StockDefinition stock{};
+    EXPECT_FALSE(creator->CreateStock(nullptr, &border, &border, &base, &axis, &yes, &box, &yes, &plane, &stock, false));
+    camhost::Session::Current().Clear();
+}
+
+TEST(HostResources, TheHostLendsItsBoundingBoxImage) {
+    HINSTANCE host = GetMastercamResourceHandle();
+    ASSERT_TRUE(host);
+    CBCGPPngImage image;
+    EXPECT_TRUE(image.Load(10457, host)) << image.GetLoadError();
+    EXPECT_EQ(image.GetImageSize().cx, 16);
+    EXPECT_EQ(image.GetImageSize().cy, 16);
+}
+
+}  // namespace
