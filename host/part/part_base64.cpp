@@ -31,14 +31,14 @@ const DecodeTables& Tables() {
     return tables;
 }
 
-// Two characters for every 12-bit value, so that three bytes encode with two loads.
+// Two characters for every 12-bit value, first character in the low byte, so that six bytes
+// encode with four loads and one store.
 struct EncodeTable {
-    std::array<char, 2 * 4096> pairs;
+    std::array<std::uint16_t, 4096> pairs;
     EncodeTable() {
-        for (int v = 0; v < 4096; ++v) {
-            pairs[2 * v] = kAlphabet[v >> 6];
-            pairs[2 * v + 1] = kAlphabet[v & 63];
-        }
+        for (unsigned v = 0; v < 4096; ++v)
+            pairs[v] = static_cast<std::uint16_t>(static_cast<unsigned char>(kAlphabet[v >> 6]) |
+                                                  static_cast<unsigned char>(kAlphabet[v & 63]) << 8);
     }
 };
 
@@ -90,17 +90,25 @@ bool DecodeBase64(const char* text, size_t size, unsigned char* out, size_t* bad
     return true;
 }
 
-void AppendBase64(std::string& out, const void* data, size_t size) {
-    const char* pairs = Pairs().pairs.data();
+void EncodeBase64(const void* data, size_t size, char* o) {
+    const std::uint16_t* pairs = Pairs().pairs.data();
     const unsigned char* in = static_cast<const unsigned char*>(data);
-    const size_t start = out.size();
-    out.resize(start + Base64EncodedSize(size));
-    char* o = out.data() + start;
     size_t i = 0;
+    // Reads eight bytes and uses six, so it stops two bytes short of the end.
+    for (; i + 8 <= size; i += 6) {
+        std::uint64_t v;
+        std::memcpy(&v, in + i, 8);
+        v = __builtin_bswap64(v);
+        const std::uint64_t chars = std::uint64_t(pairs[v >> 52]) | std::uint64_t(pairs[(v >> 40) & 0xFFF]) << 16 |
+                                    std::uint64_t(pairs[(v >> 28) & 0xFFF]) << 32 |
+                                    std::uint64_t(pairs[(v >> 16) & 0xFFF]) << 48;
+        std::memcpy(o, &chars, 8);
+        o += 8;
+    }
     for (; i + 3 <= size; i += 3) {
         const std::uint32_t v = (std::uint32_t(in[i]) << 16) | (std::uint32_t(in[i + 1]) << 8) | in[i + 2];
-        std::memcpy(o, pairs + 2 * (v >> 12), 2);
-        std::memcpy(o + 2, pairs + 2 * (v & 0xFFF), 2);
+        std::memcpy(o, pairs + (v >> 12), 2);
+        std::memcpy(o + 2, pairs + (v & 0xFFF), 2);
         o += 4;
     }
     if (i < size) {
@@ -110,6 +118,12 @@ void AppendBase64(std::string& out, const void* data, size_t size) {
         o[2] = i + 1 < size ? kAlphabet[(v >> 6) & 63] : '=';
         o[3] = '=';
     }
+}
+
+void AppendBase64(std::string& out, const void* data, size_t size) {
+    const size_t start = out.size();
+    out.resize(start + Base64EncodedSize(size));
+    EncodeBase64(data, size, out.data() + start);
 }
 
 }  // namespace camhost::partfile

@@ -16,8 +16,10 @@ size_t Base64DecodedSize(const char* text, size_t size);
 // the bytes) on a character outside the alphabet or a misplaced '='; *bad then is its offset.
 bool DecodeBase64(const char* text, size_t size, unsigned char* out, size_t* bad = nullptr);
 
+inline size_t Base64EncodedSize(size_t bytes) { return (bytes + 2) / 3 * 4; }
+// Writes the base64 text of the bytes, Base64EncodedSize(size) characters, to out.
+void EncodeBase64(const void* data, size_t size, char* out);
 // Appends the base64 text of the bytes to out.
 void AppendBase64(std::string& out, const void* data, size_t size);
-inline size_t Base64EncodedSize(size_t bytes) { return (bytes + 2) / 3 * 4; }
 
 }  // namespace camhost::partfile

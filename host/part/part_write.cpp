@@ -1,7 +1,8 @@
 // Writing a part file: the part's own fields, its entities and the registered sections.
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "part/part_base64.h"
 #include "part/part_file_internal.h"
@@ -188,7 +189,7 @@ namespace {
 class Writer {
 public:
     explicit Writer(std::FILE* file) : m_file(file), m_scalars(nlohmann::detail::output_adapter<char>(m_buffer), ' ') {
-        m_buffer.reserve(kFlushAt + kChunk / 3 * 4 + 4096);
+        m_buffer.reserve(kFlushAt + Base64EncodedSize(kChunk) + 4096);
     }
 
     void Write(const Json& v, unsigned indent) {
@@ -219,9 +220,17 @@ public:
             m_buffer += ']';
         } else if (BulkRefOf(v, kBulkBytesSubtype, data, size)) {
             m_buffer += '"';
-            for (size_t done = 0; done < size; done += kChunk) {
-                AppendBase64(m_buffer, data + done, std::min(kChunk, size - done));
-                if (m_buffer.size() >= kFlushAt) Flush();
+            if (size <= kChunk) {
+                AppendBase64(m_buffer, data, size);
+            } else {
+                // Straight from the part's memory to the file, a chunk at a time.
+                Flush();
+                if (!m_chunk) m_chunk = std::make_unique_for_overwrite<char[]>(Base64EncodedSize(kChunk));
+                for (size_t done = 0; done < size; done += kChunk) {
+                    const size_t n = std::min(kChunk, size - done);
+                    EncodeBase64(data + done, n, m_chunk.get());
+                    Put(m_chunk.get(), Base64EncodedSize(n));
+                }
             }
             m_buffer += '"';
         } else {
@@ -240,13 +249,18 @@ private:
     static constexpr size_t kFlushAt = size_t(1) << 20;
     static constexpr size_t kChunk = 3 * (size_t(1) << 18);  // whole groups of three bytes
 
+    void Put(const char* data, size_t size) {
+        if (m_ok && size) m_ok = std::fwrite(data, 1, size, m_file) == size;
+    }
+
     void Flush() {
-        if (m_ok && !m_buffer.empty()) m_ok = std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) == m_buffer.size();
+        Put(m_buffer.data(), m_buffer.size());
         m_buffer.clear();
     }
 
     std::FILE* m_file;
     std::string m_buffer;
+    std::unique_ptr<char[]> m_chunk;
     nlohmann::detail::serializer<Json> m_scalars;
     bool m_ok = true;
 };

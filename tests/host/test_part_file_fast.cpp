@@ -101,6 +101,7 @@ TEST_F(ElectrodePartTest, SavedTextHasTheLayoutOfTheJsonLibrary) {
     const std::string text = kelvotest::ReadText(path);
     EXPECT_EQ(text, nlohmann::ordered_json::parse(text).dump(2) + "\n");
     EXPECT_NE(text.find("\"triangles\": \"AAAAAAEAAAACAAAA\""), std::string::npos);
+    EXPECT_NE(text.find(std::string("\"vertices\": \"") + kVertices + "\""), std::string::npos);
 }
 
 TEST_F(ElectrodePartTest, CopiesOfAMeshEntityShareItsMeshAndAModulesOwnMeshIsCopied) {

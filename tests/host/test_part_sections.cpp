@@ -69,6 +69,24 @@ TEST_F(NewPartTest, SectionDataRoundTripsWithItsBulkBytesAndGoesWithThePart) {
     EXPECT_EQ(notes->items[3].second, (std::vector<std::uint8_t>{0, 0xFE}));
 }
 
+TEST_F(NewPartTest, BulkBytesOfEveryLengthAroundTheEncodersStepsRoundTrip) {
+    Notes& notes = camhost::CurrentPart().Data<Notes>();
+    for (int n = 0; n <= 20; ++n) {
+        std::vector<std::uint8_t> bytes;
+        for (int i = 0; i < n; ++i) bytes.push_back(static_cast<std::uint8_t>(0xF7 - 37 * i));
+        notes.items.emplace_back(std::to_string(n), bytes);
+    }
+    const auto expected = notes.items;
+    const std::string path = kelvotest::TempDir("lengths") + "/lengths.kpart";
+    ASSERT_TRUE(camhost::SavePartFile(path));
+    // Twenty bytes: two steps of six, two groups of three and a tail of two.
+    EXPECT_NE(kelvotest::ReadText(path).find("\"blob\": \"99KtiGM+GfTPqoVgOxbxzKeCXTg=\""), std::string::npos);
+    camhost::NewPart();
+    ASSERT_TRUE(camhost::LoadPartFile(path));
+    ASSERT_NE(camhost::CurrentPart().FindData<Notes>(), nullptr);
+    EXPECT_EQ(camhost::CurrentPart().FindData<Notes>()->items, expected);
+}
+
 struct BadSectionCase {
     const char* name;
     const char* section;
