@@ -44,7 +44,8 @@ std::int64_t NciFile::Size() {
 }
 
 bool NciFile::Read(std::int64_t pos, void* out, size_t size) {
-    if (pos < 0 || !m_file || pos + static_cast<std::int64_t>(size) > Size()) return false;
+    if (pos < 0 || !m_file || static_cast<std::int64_t>(size) > Size() || pos > Size() - static_cast<std::int64_t>(size))
+        return false;
     std::vector<std::uint8_t> buffer(size);
     if (std::fseek(m_file, static_cast<long>(pos), SEEK_SET) != 0 ||
         std::fread(buffer.data(), 1, size, m_file) != size)

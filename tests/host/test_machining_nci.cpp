@@ -5,6 +5,7 @@
 #include "cam_chains.h"
 #include "cam_nci.h"
 #include "cam_part.h"
+#include "app/host_app.h"
 #include "machining_fixture.h"
 
 using namespace machtest;
@@ -83,7 +84,7 @@ TEST_F(NciTest, ALineIsRewrittenInPlace) {
     EXPECT_EQ(ReadXs(a.op_idn), (std::vector<double>{1, 20}));
     EXPECT_EQ(file.ReadLine(256).flag, 1);
 
-    for (std::int64_t bad : {std::int64_t{-256}, std::int64_t{100}, std::int64_t{512}, std::int64_t{1} << 40}) {
+    for (std::int64_t bad : {std::int64_t{-256}, std::int64_t{100}, std::int64_t{512}, std::int64_t{1} << 40, INT64_MAX - 255}) {
         EXPECT_EQ(file.ReadLine(bad).gcode, NCI_NONE) << bad;
         EXPECT_FALSE(file.RewriteLine(second, true)) << bad;
     }
@@ -188,6 +189,21 @@ TEST_F(NciTest, AnUpdateNeedsASectionThatBeginsWithAHeader) {
     std::vector<std::string> lines;
     EXPECT_FALSE(camhost::NciSectionText(77, lines));
     EXPECT_EQ(lines, std::vector<std::string>{"operation 77 has no readable NCI section"});
+}
+
+TEST_F(NciTest, TheScriptVerbPrintsASectionAndFailsForOneItCannotRead) {
+    const operation a = AddOperation();
+    ASSERT_EQ(Write(a.op_idn, {Move(a.op_idn, 1, NCI_RAPID)}, false, false), 1);
+    const camhost::ScriptParse bad = camhost::ParseScript("nci first\n", "s.kelvo");
+    EXPECT_FALSE(bad.ok);
+    EXPECT_EQ(bad.error, "s.kelvo:1: expects nci <operation id>");
+
+    const camhost::ScriptParse p = camhost::ParseScript("nci 1\nnci 9\n", "s.kelvo");
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_FALSE(camhost::RunScript(p.steps, ""));
+    EXPECT_TRUE(kelvotest::TranscriptHas("NCI of operation 1: 1 record(s)"));
+    EXPECT_TRUE(kelvotest::TranscriptHas("  G0 (1.0000, 2.0000, -1.0000) tool 5"));
+    EXPECT_TRUE(kelvotest::TranscriptHas("operation 9 has no readable NCI section"));
 }
 
 TEST_F(NciTest, ThePrefixIsThePartsFolder) {
