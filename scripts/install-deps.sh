@@ -6,6 +6,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libpugixml-dev libpng-dev libcairo2-dev libosmesa6-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev
+  admesh
 )
 
 missing=()

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 
+#include <atlconv.h>
 #include <shlwapi.h>
 
 #include "cam_app.h"
@@ -63,7 +64,7 @@ public:
 
     void Line(const CString& text) {
         if (!m_open) return;
-        std::string bytes = pugi::as_utf8(text.ToWide());
+        std::string bytes = pugi::as_utf8(CT2W(text));
         bytes += "\r\n";
         try {
             m_file.Write(bytes.data(), static_cast<UINT>(bytes.size()));

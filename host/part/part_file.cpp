@@ -2,7 +2,7 @@
 #include "part/part_file.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstdio>
 #include <map>
 
 #include "cam_part.h"
@@ -62,9 +62,11 @@ PartFileResult SavePartFile(const std::filesystem::path& file) {
     PartFileResult result;
     std::u16string path;
     if (!AbsolutePath(file, path, result)) return result;
-    const std::string text = partfile::PartText(CurrentPart(), partfile::CurrentGlobals());
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out || !out.write(text.data(), static_cast<std::streamsize>(text.size())) || !out.flush()) {
+    std::error_code error;
+    std::FILE* out = std::filesystem::is_directory(file, error) ? nullptr : std::fopen(file.c_str(), "wb");
+    bool written = out && partfile::WritePart(CurrentPart(), partfile::CurrentGlobals(), out);
+    if (out) written = std::fclose(out) == 0 && written;
+    if (!written) {
         result.status = PartFileStatus::CannotWrite;
         result.description = partfile::DisplayName(file) + ": cannot write the file";
         return result;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -64,8 +65,8 @@ PartFileResult ParseFile(const std::filesystem::path& file, ParsedFile& parsed);
 
 // Reads, parses and checks the file; on success `part` and `globals` hold it.
 PartFileResult ReadFile(const std::filesystem::path& file, std::unique_ptr<Part>& part, PartGlobals& globals);
-// The file's text for the part and globals.
-std::string PartText(const Part& part, const PartGlobals& globals);
+// Writes the file's text for the part and globals; false when a write failed.
+bool WritePart(const Part& part, const PartGlobals& globals, std::FILE* file);
 
 std::string DisplayName(const std::filesystem::path& file);
 

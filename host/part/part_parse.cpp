@@ -2,6 +2,10 @@
 // nlohmann's document builder. Bulk fields become references into the buffer, so their text is
 // neither copied nor scanned twice. A file that does not parse is parsed again with nlohmann for
 // the position and wording of the error.
+// Why RapidJSON: nlohmann's lexer copies every string byte by byte twice (the value, and the token
+// text it keeps for error messages), which for a mesh of a million triangles costs several times
+// reading and decoding the file and holds two more copies of each base64 field. RapidJSON (Debian's
+// rapidjson-dev, header-only) scans strings sixteen bytes at a time and hands them out in place.
 #if defined(__SSE2__)
 #define RAPIDJSON_SSE2
 #endif

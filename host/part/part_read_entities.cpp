@@ -1,6 +1,8 @@
 // Reading the part file's "entities": one record per entry, checked and added with its own id.
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 #include "part/part_file_internal.h"
 

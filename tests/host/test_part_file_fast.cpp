@@ -140,3 +140,21 @@ TEST_F(ElectrodePartTest, CopiesOfAMeshEntityShareItsMeshAndAModulesOwnMeshIsCop
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ElectrodePartTest, SaveThatCannotWriteSaysSoAndKeepsTheName) {
+    const std::string dir = kelvotest::TempDir("cannot-write");
+    const std::string geo = KelvoUtf16ToUtf8(geo_filename);
+    camhost::CurrentPart().SetChanged(true);
+    // A missing folder, a folder, and a disk that is full once the first megabyte is flushed.
+    for (const std::string& target : {dir + "/no/such/part.kpart", dir, std::string("/dev/full")}) {
+        const camhost::PartFileResult r = camhost::SavePartFile(target);
+        EXPECT_EQ(r.status, PartFileStatus::CannotWrite) << target;
+        EXPECT_EQ(r.description, target + ": cannot write the file");
+        EXPECT_EQ(KelvoUtf16ToUtf8(geo_filename), geo);
+        EXPECT_TRUE(camhost::CurrentPart().IsChanged());
+    }
+}
+
+}  // namespace

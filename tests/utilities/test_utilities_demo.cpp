@@ -1,4 +1,5 @@
-// The plane finder's part of the bundled demo, and the script step that makes a plane active.
+// The utilities' part of the bundled demo (the plane finder, the STL level exporter), and the script
+// step that makes a plane active.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,16 +15,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(PlaneFinderDemo, CreatesThePlaneOnceAndReusesItOnTheSecondRun) {
-    const std::string root = kelvotest::TempDir("plane-finder-demo");
+// Runs the bundled demo on a copy of the examples; answers the transcript.
+std::string RunDemo(const std::string& root) {
     fs::copy(std::string(KELVO_SOURCE_DIR) + "/examples", root + "/examples", fs::copy_options::recursive);
-    fs::create_directories(root + "/documents/Kelvo");
     const std::string out = root + "/transcript.txt";
     const std::string cmd = kelvotest::BinDir() + "/kelvo-host --script " + root + "/examples/demo.kelvo --documents " +
                             root + "/documents > " + out + " 2>&1";
     const int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    const std::string transcript = kelvotest::ReadText(out);
+    EXPECT_TRUE(WIFEXITED(status));
+    return kelvotest::ReadText(out);
+}
+
+TEST(UtilitiesDemo, ThePlaneFinderCreatesThePlaneOnceAndReusesItOnTheSecondRun) {
+    const std::string root = kelvotest::TempDir("plane-finder-demo");
+    const std::string transcript = RunDemo(root);
     const std::string section = transcript.substr(transcript.find("indexing.kpart"));
     const std::string added = "part: plane 9 \"Angled face_error 0.206\u00B0\" added, comment \"A-54 B+54\"";
     ASSERT_NE(section.find(added), std::string::npos) << section;
@@ -37,7 +42,21 @@ TEST(PlaneFinderDemo, CreatesThePlaneOnceAndReusesItOnTheSecondRun) {
     EXPECT_EQ(kelvotest::ReadText(root + "/documents/Kelvo/dentaro.cfg").substr(12, name.size()), name);
 }
 
-TEST(PlaneFinderDemo, ThePlaneStepActivatesAPlaneByName) {
+TEST(UtilitiesDemo, TheLevelExporterWritesTheVisibleLevelsBesideThePart) {
+    const std::string root = kelvotest::TempDir("level-exporter-demo");
+    const std::string transcript = RunDemo(root);
+    const std::string folder = root + "/examples/parts/mould-stl/";
+    EXPECT_NE(transcript.find("msgbox: \"3 STL files written.\""), std::string::npos) << transcript;
+    // 12 triangles for each box, 2 x 24 x 16 for the core surface; the hidden sketch level has no file.
+    const std::pair<const char*, size_t> files[] = {{"Block.stl", 12}, {"Core surface.stl", 768}, {"Level 3.stl", 12}};
+    for (const auto& [name, triangles] : files) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(kelvotest::ReadText(folder + name).size(), 84 + 50 * triangles);
+    }
+    EXPECT_FALSE(fs::exists(folder + "Sketch.stl"));
+}
+
+TEST(UtilitiesDemo, ThePlaneStepActivatesAPlaneByName) {
     camhost::ScriptParse bad = camhost::ParseScript("plane sideways Top\n", "s");
     EXPECT_FALSE(bad.ok);
     EXPECT_EQ(bad.error, "s:1: expects plane construction|tool|graphics|work <plane name>");
