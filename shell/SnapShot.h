@@ -11,6 +11,7 @@
 
 #include "cam_colors.h"
 #include "cam_graphics.h"
+#include "cam_input.h"
 #include "cam_planes.h"
 #include "cam_selection.h"
 #include "cam_undo.h"
@@ -57,15 +58,15 @@ public:
         set_clr_sel_bits_all(0, 4, 4, 129, 0x19058F, true, false);
 
         int ax = 0, ay = 0, bx = 0, by = 0;
-        uu_to_scrn(box[0], box[2], ax, ay);
-        uu_to_scrn(box[1], box[3], bx, by);
+        uu_to_scrn(box[0], box[2], &ax, &ay);
+        uu_to_scrn(box[1], box[3], &bx, &by);
         const int dx = bx - ax;
         const int dy = by - ay;
         // A box without extent (nothing visible, or no box) leaves the zoom as it is.
         if (dx > 0 || dy > 0) {
             const double k = std::fmin(FitSize / static_cast<double>(dx), FitSize / static_cast<double>(dy));
             p_2d centre;
-            scrn_to_uu(ax + dx / 2, ay + dy / 2, centre);
+            scrn_to_uu(ax + dx / 2, ay + dy / 2, &centre);
             set_parms(centre, get_wk_height() / k);
         }
 

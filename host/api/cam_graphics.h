@@ -36,8 +36,8 @@ KELVO_EXPORT void RepaintGraphics(bool hidden = false);
 // ---- the graphics view ----
 // An orthographic view of the part: the view matrix (rows X, Y, Z of the view in world coordinates)
 // turns world points into view points; the view shows `height` part units top to bottom around
-// `centre` (view x, y). Screen pixels ("scrn") count from the view's bottom-left corner, x to the
-// right and y up, as OpenGL counts them; window rectangles (CRect) count from the top-left.
+// `centre` (view x, y). The view's size, centre and height are the graphics window's viewport
+// (graphics/screen_map.h).
 
 // Background colour and gradient end colour: indices into the part's colour table.
 extern KELVO_EXPORT unsigned char gr_back_color;
@@ -67,10 +67,8 @@ KELVO_EXPORT void SetGrView(const matrix_33& matrix);
 KELVO_EXPORT double get_wk_height();
 // The view's window rectangle: left 0, top 0, right its width, bottom its height in pixels.
 KELVO_EXPORT CRect GetCurrentViewCRect();
-// View point (x, y) to the screen pixel that shows it, and a pixel to the view point at its middle,
-// on the projection the view is drawn with.
-KELVO_EXPORT void uu_to_scrn(double x, double y, int& sx, int& sy);
-KELVO_EXPORT void scrn_to_uu(int sx, int sy, p_2d& point);
+// uu_to_scrn and scrn_to_uu (cam_input.h) map view points to screen pixels on the projection the
+// view is drawn with.
 
 // Draws the view now into the graphics context, which stays current on the host's thread, so that
 // glReadPixels right after it reads what the view shows (bottom row first).

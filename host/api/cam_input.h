@@ -32,8 +32,9 @@ KELVO_EXPORT void AfxSuspendThisWindow(CWnd* dialog, int disable, int showComman
 
 // ---- the graphics window's screen and the cursor ----
 
-// Pixel of the graphics window (x right, y down from the top-left corner) that shows the point
-// (x, y) of the graphics view (the active view of plane type 2), and back; see graphics/screen_map.h.
+// Screen pixel (x right, y up from the bottom-left corner, as OpenGL counts rows) that shows the
+// point (x, y) of the graphics view, and back: the point at the pixel's bottom-left corner. The
+// cursor's window pixels count down from the top instead; see graphics/screen_map.h.
 KELVO_EXPORT void uu_to_scrn(double x, double y, int* sx, int* sy);
 KELVO_EXPORT void scrn_to_uu(int sx, int sy, p_2d* uu);
 

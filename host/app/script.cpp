@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "cam_planes.h"
+#include "graphics/view.h"
 #include "part/part_db.h"
 #include "machining/machining.h"
 #include "part/part_file.h"
@@ -35,6 +36,8 @@ const std::map<std::string, HostCommandInfo>& HostCommands() {
         {"plane", {2, 2, "plane construction|tool|graphics|work <plane name>"}},
         {"undo", {0, 0, "undo"}},
         {"nci", {1, 1, "nci <operation id>"}},
+        {"view-picture", {1, 1, "view-picture <PNG file>"}},
+        {"fit", {0, 0, "fit"}},
     };
     return commands;
 }
@@ -224,6 +227,18 @@ bool RunScript(const std::vector<ScriptStep>& steps, const std::string& baseFold
             std::vector<std::string> lines;
             if (!NciSectionText(static_cast<int>(*ParseNumber(step.args[0])), lines)) ok = false;
             for (const auto& line : lines) Transcript("nci", line);
+        } else if (step.command == "fit") {
+            FitGraphicsView();
+            Transcript("graphics", "view fitted to the visible entities");
+        } else if (step.command == "view-picture") {
+            const std::string path = Resolve(step.args[0], baseFolder);
+            std::string why;
+            if (SaveGraphicsView(path, &why)) {
+                Transcript("graphics", "view saved as " + path);
+            } else {
+                Transcript("host", why);
+                ok = false;
+            }
         } else if (step.command == "ribbon") {
             SetRibbonAcceptsTabs(step.args[0] == "accept");
         } else if (step.command == "run" || step.command == "press") {

@@ -30,12 +30,20 @@ p_2d ScreenToView(const POINT& screen) {
 
 }  // namespace camhost
 
+// Screen pixels count up from the bottom, as OpenGL counts them (window pixels count down): the
+// pixel that holds the point, and the point at a pixel's corner.
 void uu_to_scrn(double x, double y, int* sx, int* sy) {
-    const POINT p = camhost::ViewToScreen(p_2d{x, y});
-    if (sx) *sx = static_cast<int>(p.x);
-    if (sy) *sy = static_cast<int>(p.y);
+    const camhost::GraphicsViewport& v = camhost::Viewport();
+    const double s = v.UnitsPerPixel();
+    auto pixel = [](double p) {
+        return static_cast<int>(std::floor(std::isfinite(p) ? std::fmax(-1e9, std::fmin(1e9, p)) : p > 0 ? 1e9 : -1e9));
+    };
+    if (sx) *sx = pixel(v.width / 2 + (x - v.centre.x) / s);
+    if (sy) *sy = pixel(v.height - v.height / 2 + (y - v.centre.y) / s);
 }
 
 void scrn_to_uu(int sx, int sy, p_2d* uu) {
-    if (uu) *uu = camhost::ScreenToView(POINT{sx, sy});
+    const camhost::GraphicsViewport& v = camhost::Viewport();
+    const double s = v.UnitsPerPixel();
+    if (uu) *uu = p_2d{v.centre.x + (sx - v.width / 2) * s, v.centre.y + (sy - (v.height - v.height / 2)) * s};
 }

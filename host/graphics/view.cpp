@@ -19,6 +19,7 @@
 #include "cam_levels.h"
 #include "cam_part.h"
 #include "graphics/curves.h"
+#include "graphics/screen_map.h"
 #include "graphics/temp_graphics.h"
 #include "part/part_db.h"
 #include "win/pathconv.h"
@@ -30,16 +31,12 @@ GridSettings sel_grid = {0, {}, 10.0};
 
 namespace {
 
-constexpr int kDefaultWidth = 1001;
-constexpr int kDefaultHeight = 800;
 constexpr int kMaxSide = 8192;
 
+// The view's size, centre and height are the graphics window's viewport (graphics/screen_map.h),
+// which the cursor mapping shares; the orientation and background are kept here.
 struct ViewState {
-    int width = kDefaultWidth;
-    int height = kDefaultHeight;
     Matrix33 matrix;
-    p_2d centre{0.0, 0.0};
-    double viewHeight = 100.0;
     bool gradient = true;
     unsigned partSerial = 0;  // the part the view was last set up for
 };
@@ -49,7 +46,7 @@ ViewState& Raw() {
     return *v;
 }
 
-// A part that became current is shown in its graphics view plane, fitted to what is visible.
+// A part that became current is shown in its graphics view plane.
 ViewState& Current() {
     ViewState& v = Raw();
     if (v.partSerial != camhost::CurrentPartSerial()) {
@@ -57,18 +54,14 @@ ViewState& Current() {
         MastercamPlanes& planes = camhost::CurrentPart().Planes();
         if (const Plane* p = planes.GetPlanePtrByID(planes.GetActivePlaneID(PlaneType::GraphicsView)))
             v.matrix = p->GetMatrix33();
-        camhost::FitGraphicsView();
     }
     return v;
 }
 
-double Scale(const ViewState& v) { return v.height / v.viewHeight; }
+camhost::GraphicsViewport& Port() { return camhost::Viewport(); }
 
-// The pixel that holds the position (pixel i spans i to i + 1).
-int ToPixel(double value) {
-    if (!std::isfinite(value)) return value > 0 ? INT32_MAX / 2 : INT32_MIN / 2;
-    return static_cast<int>(std::floor(std::clamp(value, -1e9, 1e9)));
-}
+// Pixels a part unit.
+double Scale() { return Port().height / Port().viewHeight; }
 
 // ---- what is visible ----
 
@@ -354,13 +347,17 @@ void DrawBackground(const ViewState& v) {
 }
 
 void SetProjection(const ViewState& v, const Box& depth) {
-    const double s = Scale(v);
-    const double hw = v.width / 2.0 / s, hh = v.height / 2.0 / s;
+    // The view's centre lies at the corner of pixel (width / 2, height / 2) counted from the top-left,
+    // as the cursor mapping has it.
+    const double s = Scale();
+    const int w = Port().width, h = Port().height;
+    const double left = Port().centre.x - (w / 2) / s, right = Port().centre.x + (w - w / 2) / s;
+    const double bottom = Port().centre.y - (h - h / 2) / s, top = Port().centre.y + (h / 2) / s;
     double zlo = depth.empty() ? -1.0 : depth.lo.z, zhi = depth.empty() ? 1.0 : depth.hi.z;
     const double pad = std::max(1.0, (zhi - zlo) * 0.01);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(v.centre.x - hw, v.centre.x + hw, v.centre.y - hh, v.centre.y + hh, -(zhi + pad), -(zlo - pad));
+    glOrtho(left, right, bottom, top, -(zhi + pad), -(zlo - pad));
     glMatrixMode(GL_MODELVIEW);
     // view = R world: R's rows are the view's axes.
     const double m[16] = {v.matrix.m[0][0], v.matrix.m[1][0], v.matrix.m[2][0], 0,
@@ -372,20 +369,20 @@ void SetProjection(const ViewState& v, const Box& depth) {
 
 void DrawGrid(const ViewState& v) {
     if (!sel_grid.shown || !(sel_grid.spacing > 0)) return;
-    const double s = Scale(v);
+    const double s = Scale();
     if (sel_grid.spacing * s < 6) return;  // denser than that is a grey wash
-    const double hw = v.width / 2.0 / s, hh = v.height / 2.0 / s;
+    const double hw = Port().width / 2.0 / s, hh = Port().height / 2.0 / s;
     Batch dots;
     const Rgb grey = ColorOf(8);
     const double step = sel_grid.spacing;
-    for (double x = std::ceil((v.centre.x - hw) / step) * step; x <= v.centre.x + hw; x += step)
-        for (double y = std::ceil((v.centre.y - hh) / step) * step; y <= v.centre.y + hh; y += step)
+    for (double x = std::ceil((Port().centre.x - hw) / step) * step; x <= Port().centre.x + hw; x += step)
+        for (double y = std::ceil((Port().centre.y - hh) / step) * step; y <= Port().centre.y + hh; y += step)
             dots.Add(v.matrix.ViewToWorld(P3D(x, y, 0)), grey);
     glPointSize(2.0f);
     dots.Draw(GL_POINTS);
 }
 
-void DrawTemporary(const ViewState& v) {
+void DrawTemporary() {
     Batch lines, points;
     for (const auto& [id, item] : camhost::TempItems()) {
         const Rgb c = ColorOf(item.color);
@@ -398,7 +395,7 @@ void DrawTemporary(const ViewState& v) {
         case camhost::TempKind::Arc: lines.Polyline(camhost::ArcPolyline(item.arc), c); break;
         case camhost::TempKind::Axes: {
             const Matrix33 axes(item.axes);
-            const double length = item.size * v.viewHeight;
+            const double length = item.size * Port().viewHeight;
             const Rgb colors[3] = {ColorOf(12), ColorOf(10), ColorOf(9)};
             for (int a = 0; a < 3; ++a) {
                 lines.Add(P3D(item.point), colors[a]);
@@ -417,9 +414,9 @@ void DrawTemporary(const ViewState& v) {
 
 void Render() {
     ViewState& v = Current();
-    if (!MakeCurrent(v.width, v.height)) return;
+    if (!MakeCurrent(Port().width, Port().height)) return;
     Gl& g = Context();
-    glViewport(0, 0, v.width, v.height);
+    glViewport(0, 0, Port().width, Port().height);
     glDisable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);
     DrawBackground(v);
@@ -491,7 +488,7 @@ void Render() {
     curves.Draw(GL_LINES);
     glPointSize(5.0f);
     points.Draw(GL_POINTS);
-    DrawTemporary(v);
+    DrawTemporary();
     glFinish();
     SweepMeshCache();
 }
@@ -508,43 +505,25 @@ void ShowGridOff(int) { sel_grid.shown = 0; }
 // ---- view setup ----
 
 void GetCurrentViewSetup(matrix_33& matrix, p_2d& centre, double& height) {
-    const ViewState& v = Current();
-    matrix = v.matrix;
-    centre = v.centre;
-    height = v.viewHeight;
+    matrix = Current().matrix;
+    centre = Port().centre;
+    height = Port().viewHeight;
 }
 
 void set_parms(const p_2d& centre, double height) {
-    ViewState& v = Current();
     if (!(height > 0) || !std::isfinite(height) || !std::isfinite(centre.x) || !std::isfinite(centre.y)) return;
-    v.centre = centre;
-    v.viewHeight = height;
+    Port().centre = centre;
+    Port().viewHeight = height;
 }
 
 void SetGrView(const matrix_33& matrix) {
     if (Matrix33(matrix).IsOrthonormal()) Current().matrix = matrix;
 }
 
-double get_wk_height() { return Current().viewHeight; }
+double get_wk_height() { return Port().viewHeight; }
 
 CRect GetCurrentViewCRect() {
-    const ViewState& v = Current();
-    return CRect(0, 0, v.width, v.height);
-}
-
-void uu_to_scrn(double x, double y, int& sx, int& sy) {
-    const ViewState& v = Current();
-    const double s = Scale(v);
-    sx = ToPixel(v.width / 2.0 + (x - v.centre.x) * s);
-    sy = ToPixel(v.height / 2.0 + (y - v.centre.y) * s);
-}
-
-void scrn_to_uu(int sx, int sy, p_2d& point) {
-    const ViewState& v = Current();
-    const double s = Scale(v);
-    // The pixel's middle.
-    point.x = v.centre.x + (sx + 0.5 - v.width / 2.0) / s;
-    point.y = v.centre.y + (sy + 0.5 - v.height / 2.0) / s;
+    return CRect(0, 0, Port().width, Port().height);
 }
 
 void RepaintGraphicsHidden() { Render(); }
@@ -595,39 +574,36 @@ void ShowGraphicsViewPlane(const Matrix33& matrix) { Raw().matrix = matrix; }
 
 bool SetGraphicsViewSize(int width, int height) {
     if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return false;
-    ViewState& v = Current();
-    v.width = width;
-    v.height = height;
+    Port().width = width;
+    Port().height = height;
     return true;
 }
 
 void FitGraphicsView() {
-    ViewState& v = Raw();
-    const Box b = EntityBox(v.matrix, false, true);
+    const Box b = EntityBox(Current().matrix, false, true);
     if (b.empty()) return;
     const double w = b.hi.x - b.lo.x, h = b.hi.y - b.lo.y;
     // The larger extent fills 80 % of its direction; a single point keeps the height.
-    const double byHeight = h / 0.8, byWidth = w / 0.8 * v.height / v.width;
+    const double byHeight = h / 0.8, byWidth = w / 0.8 * Port().height / Port().width;
     const double height = std::max(byHeight, byWidth);
-    v.centre = p_2d{(b.lo.x + b.hi.x) / 2, (b.lo.y + b.hi.y) / 2};
-    if (height > 0 && std::isfinite(height)) v.viewHeight = height;
+    Port().centre = p_2d{(b.lo.x + b.hi.x) / 2, (b.lo.y + b.hi.y) / 2};
+    if (height > 0 && std::isfinite(height)) Port().viewHeight = height;
 }
 
 std::vector<std::uint32_t> GraphicsViewPixels() {
     Render();
-    const ViewState& v = Current();
-    std::vector<std::uint32_t> pixels(static_cast<size_t>(v.width) * v.height, 0);
+    std::vector<std::uint32_t> pixels(static_cast<size_t>(Port().width) * Port().height, 0);
     if (OSMesaGetCurrentContext() != Context().context) return pixels;
-    std::vector<unsigned char> row(static_cast<size_t>(v.width) * 4);
+    std::vector<unsigned char> row(static_cast<size_t>(Port().width) * 4);
     GLint alignment = 4;
     glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    for (int y = 0; y < v.height; ++y) {
-        glReadPixels(0, v.height - 1 - y, v.width, 1, GL_BGRA, GL_UNSIGNED_BYTE, row.data());
-        for (int x = 0; x < v.width; ++x) {
+    for (int y = 0; y < Port().height; ++y) {
+        glReadPixels(0, Port().height - 1 - y, Port().width, 1, GL_BGRA, GL_UNSIGNED_BYTE, row.data());
+        for (int x = 0; x < Port().width; ++x) {
             std::uint32_t value;
             std::memcpy(&value, row.data() + 4 * x, 4);  // B, G, R, A: 0xAARRGGBB little-endian
-            pixels[static_cast<size_t>(y) * v.width + x] = value;
+            pixels[static_cast<size_t>(y) * Port().width + x] = value;
         }
     }
     glPixelStorei(GL_PACK_ALIGNMENT, alignment);
@@ -636,14 +612,13 @@ std::vector<std::uint32_t> GraphicsViewPixels() {
 
 bool SaveGraphicsView(const std::string& path, std::string* why) {
     const std::vector<std::uint32_t> pixels = GraphicsViewPixels();
-    const ViewState& v = Current();
     CImage image;
-    if (!image.Create(v.width, -v.height, 32)) {
+    if (!image.Create(Port().width, -Port().height, 32)) {
         if (why) *why = "the picture cannot be made";
         return false;
     }
-    for (int y = 0; y < v.height; ++y)
-        std::memcpy(image.GetPixelAddress(0, y), pixels.data() + static_cast<size_t>(y) * v.width, v.width * 4u);
+    for (int y = 0; y < Port().height; ++y)
+        std::memcpy(image.GetPixelAddress(0, y), pixels.data() + static_cast<size_t>(y) * Port().width, Port().width * 4u);
     const std::u16string wide = KelvoUtf8ToUtf16(path);
     if (FAILED(image.Save(wide.c_str()))) {
         if (why) *why = "cannot write " + path;
@@ -654,11 +629,8 @@ bool SaveGraphicsView(const std::string& path, std::string* why) {
 
 void ResetGraphicsView() {
     ViewState& v = Raw();
-    v.width = kDefaultWidth;
-    v.height = kDefaultHeight;
+    Port() = camhost::GraphicsViewport{};
     v.matrix = Matrix33();
-    v.centre = p_2d{0, 0};
-    v.viewHeight = 100.0;
     v.gradient = true;
     v.partSerial = 0;
     gr_back_color = 146;

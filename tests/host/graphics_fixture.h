@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cam_graphics.h"
+#include "cam_input.h"
 #include "graphics/view.h"
 #include "part_fixture.h"
 
@@ -29,7 +30,7 @@ inline Rgb ScreenPixel(const std::vector<std::uint32_t>& pixels, int sx, int sy)
 // The pixel where a view point is drawn.
 inline Rgb PixelAt(const std::vector<std::uint32_t>& pixels, double x, double y) {
     int sx = 0, sy = 0;
-    uu_to_scrn(x, y, sx, sy);
+    uu_to_scrn(x, y, &sx, &sy);
     return ScreenPixel(pixels, sx, sy);
 }
 

@@ -26,19 +26,21 @@ protected:
 
 TEST_F(GraphicsInputTest, ScreenMappingRoundTripsThroughPixels) {
     int x = 0, y = 0;
+    // Screen pixels count up from the bottom: (10, 10) is 100 pixels right of and above the centre.
     uu_to_scrn(10.0, 10.0, &x, &y);
     EXPECT_EQ(x, 600);
-    EXPECT_EQ(y, 300);
-    // Half a pixel rounds to the nearer one; far off-screen points still give a pixel position.
+    EXPECT_EQ(y, 500);
+    // A point inside a pixel gives that pixel; far off-screen points still give a pixel position.
     uu_to_scrn(0.04, -0.06, &x, &y);
     EXPECT_EQ(x, 500);
-    EXPECT_EQ(y, 401);
+    EXPECT_EQ(y, 399);
     uu_to_scrn(1e300, -1e300, &x, &y);
     EXPECT_EQ(x, 1000000000);
+    EXPECT_EQ(y, -1000000000);
     p_2d uu{};
     scrn_to_uu(437, 512, &uu);
     EXPECT_NEAR(uu.x, -6.3, 1e-9);
-    EXPECT_NEAR(uu.y, -11.2, 1e-9);
+    EXPECT_NEAR(uu.y, 11.2, 1e-9);
 }
 
 TEST_F(GraphicsInputTest, CursorMapsOntoTheViewPlaneAtItsDepth) {

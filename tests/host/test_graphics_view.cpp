@@ -21,13 +21,13 @@ TEST_F(GraphicsViewTest, ScreenMappingIsTheProjectionTheViewIsDrawnWith) {
     PlainView(5, 5, 20);  // 40 pixels a unit on the 1001 x 800 view
 
     int sx = 0, sy = 0;
-    uu_to_scrn(0, 0, sx, sy);
-    EXPECT_EQ(sx, 300);  // 500.5 - 200: the pixel that holds it
+    uu_to_scrn(0, 0, &sx, &sy);
+    EXPECT_EQ(sx, 300);  // 500 - 200
     EXPECT_EQ(sy, 200) << "screen y counts up from the bottom";
     p_2d back{};
-    scrn_to_uu(sx, sy, back);
-    EXPECT_NEAR(back.x, 0, 1e-12);  // the middle of pixel 300 is 300.5
-    EXPECT_NEAR(back.y, 0.5 / 40, 1e-12);
+    scrn_to_uu(sx, sy, &back);
+    EXPECT_NEAR(back.x, 0, 1e-12);
+    EXPECT_NEAR(back.y, 0, 1e-12);
 
     const std::vector<std::uint32_t> px = camhost::GraphicsViewPixels();
     ASSERT_EQ(px.size(), 1001u * 800u);
@@ -36,7 +36,7 @@ TEST_F(GraphicsViewTest, ScreenMappingIsTheProjectionTheViewIsDrawnWith) {
     EXPECT_TRUE(IsReddish(PixelAt(px, 0.1, 9.9)));
     EXPECT_TRUE(IsWhite(PixelAt(px, -0.1, 10.1)));
     EXPECT_TRUE(IsWhite(PixelAt(px, 11, 5)));
-    // The square spans 400 pixels: its left edge is 300.5 pixels in from the picture's left.
+    // The square spans 400 pixels: its left edge lies 300 pixels in from the picture's left.
     EXPECT_TRUE(IsWhite(ScreenPixel(px, 299, 400)));
     EXPECT_TRUE(IsReddish(ScreenPixel(px, 303, 400)));
 }

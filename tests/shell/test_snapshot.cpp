@@ -81,8 +81,8 @@ TEST_F(SnapShotTest, AfterTheZoomAWideBoxSpansTheFitSize) {
     ElectrodeShot shot;
     shot.TakeView(1);
     int a[2], b[2];
-    uu_to_scrn(-380, -95, a[0], a[1]);
-    uu_to_scrn(380, 95, b[0], b[1]);
+    uu_to_scrn(-380, -95, &a[0], &a[1]);
+    uu_to_scrn(380, 95, &b[0], &b[1]);
     EXPECT_EQ(b[0] - a[0], 380);
     EXPECT_EQ(b[1] - a[1], 95);
 }
@@ -102,12 +102,12 @@ TEST_F(SnapShotTest, TheCaptureSquareLiesAroundTheViewsMiddle) {
         camhost::ResetGraphicsView();
         PlainView(0, 0, 800);
         p_2d l{}, t{};
-        scrn_to_uu(c.left, 0, l);
-        scrn_to_uu(0, 800 - 1 - c.top, t);
+        scrn_to_uu(c.left, 0, &l);
+        scrn_to_uu(0, 800 - 1 - c.top, &t);
         MeshSurface column = Square(0, 0, 1);
-        column.vertices = {{l.x - 0.5, -400, 0}, {l.x + 0.5, -400, 0}, {l.x + 0.5, 400, 0}, {l.x - 0.5, 400, 0}};
+        column.vertices = {{l.x, -400, 0}, {l.x + 1, -400, 0}, {l.x + 1, 400, 0}, {l.x, 400, 0}};  // one pixel from its corner
         MeshSurface row = Square(0, 0, 1);
-        row.vertices = {{-500, t.y - 0.5, 1}, {500, t.y - 0.5, 1}, {500, t.y + 0.5, 1}, {-500, t.y + 0.5, 1}};
+        row.vertices = {{-500, t.y, 1}, {500, t.y, 1}, {500, t.y + 1, 1}, {-500, t.y + 1, 1}};
         AddMesh(column, 4);
         AddMesh(row, 1);
         CImage* image = nullptr;
