@@ -15,15 +15,9 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(PlaneFinderDemo, CreatesThePlaneOnceAndReusesItOnTheSecondRun) {
-    const std::string root = kelvotest::TempDir("plane-finder-demo");
-    fs::copy(std::string(KELVO_SOURCE_DIR) + "/examples", root + "/examples", fs::copy_options::recursive);
-    fs::create_directories(root + "/documents/Kelvo");
-    const std::string out = root + "/transcript.txt";
-    const std::string cmd = kelvotest::BinDir() + "/kelvo-host --script " + root + "/examples/demo.kelvo --documents " +
-                            root + "/documents > " + out + " 2>&1";
-    const int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    const std::string transcript = kelvotest::ReadText(out);
+    std::string root;
+    const std::string transcript = kelvotest::RunDemoCopy("plane-finder-demo", &root);
+    ASSERT_FALSE(transcript.empty());
     const std::string section = transcript.substr(transcript.find("indexing.kpart"));
     const std::string added = "part: plane 9 \"Angled face_error 0.206\u00B0\" added, comment \"A-54 B+54\"";
     ASSERT_NE(section.find(added), std::string::npos) << section;
