@@ -16,7 +16,8 @@ namespace {
 
 void Usage() {
     std::fputs(
-        "usage: kelvo-host [--addins DIR] [--part FILE] [--script FILE] [--refuse-ribbon] [--quiet]\n"
+        "usage: kelvo-host [--addins DIR] [--documents DIR] [--part FILE] [--script FILE] [--refuse-ribbon]\n"
+        "                  [--quiet]\n"
         "  Without --script it runs the bundled demo session (examples/demo.kelvo).\n"
         "  --addins DIR     the add-in folder (default: addins/ beside the program)\n"
         "  --documents DIR  the machine's common documents folder (default: documents/ beside the\n"

@@ -15,7 +15,7 @@ int KelvobandGroupBody() { return 0; }
 CHOOK_EXPORT int m_open(void* param) {
     (void)param;
     HINSTANCE self = GetResourceHandle();
-    HRSRC found = FindResourceW(self, MAKEINTRESOURCEW(18007), u"XML");
+    HRSRC found = FindResourceW(self, MAKEINTRESOURCEW(18007), _T("XML"));
     if (!found) return 3;
     HGLOBAL loaded = LoadResource(self, found);
     const void* bytes = LockResource(loaded);

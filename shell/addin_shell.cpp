@@ -4,7 +4,7 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
-#include "bcg/bcgpng.h"
+#include <bcgcbpro.h>
 
 namespace {
 

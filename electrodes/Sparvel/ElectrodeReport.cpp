@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 
+#include <atlconv.h>
 #include <shlwapi.h>
 
 #include "cam_app.h"
@@ -43,11 +44,15 @@ CString FolderOf(const CString& path) {
     return path.Left(end);
 }
 
+}  // namespace
+
 CString FileTitleOf(const CString& path) {
     int start = FileNameStart(path);
     int dot = ExtensionDot(path);
     return dot < 0 ? path.Mid(start) : path.Mid(start, dot - start);
 }
+
+namespace {
 
 // The report file: UTF-8 lines ended by CR LF, each flushed as it is written. A file that cannot be
 // opened takes nothing, and errors while writing are passed over.
@@ -59,7 +64,7 @@ public:
 
     void Line(const CString& text) {
         if (!m_open) return;
-        std::string bytes = pugi::as_utf8(text.ToWide());
+        std::string bytes = pugi::as_utf8(CT2W(text));
         bytes += "\r\n";
         try {
             m_file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
@@ -79,6 +84,22 @@ private:
     CFile m_file;
     bool m_open = false;
 };
+
+// Text from the part or the machine as an element's content: its own markup stays text.
+CString HtmlText(const CString& text) {
+    CString escaped = text;
+    escaped.Replace(_T("&"), _T("&amp;"));
+    escaped.Replace(_T("<"), _T("&lt;"));
+    escaped.Replace(_T(">"), _T("&gt;"));
+    return escaped;
+}
+
+// A value inside an attribute in single quotes: a quote in it does not end the attribute.
+CString HtmlAttribute(const CString& text) {
+    CString escaped = HtmlText(text);
+    escaped.Replace(_T("'"), _T("&#39;"));
+    return escaped;
+}
 
 CString Number(LPCTSTR format, double value) {
     CString text;
@@ -103,12 +124,6 @@ CString PathToFileUrl(const CString& path) {
     return CString(url);
 }
 
-void ModelessDialog::TakeElectrodeScreenshots() {
-    if (m_screenshotsBox.SendMessage(BM_GETCHECK, 0, 0) != 1) return;
-    // Taking the pictures needs the graphics-window snapshot; until it is built in, the pictures
-    // recorded so far stay as they are.
-}
-
 void ModelessDialog::WriteElectrodeReport() {
     int count = m_levelList.GetCount();
     int first = 0;
@@ -129,13 +144,13 @@ void ModelessDialog::WriteElectrodeReport() {
     m_cssPath.GetWindowText(css);
     if (!css.IsEmpty()) {
         CString url = PathToFileUrl(css);
-        if (!url.IsEmpty()) report.Line(_T("<link rel='stylesheet' href='") + url + _T("' />"));
+        if (!url.IsEmpty()) report.Line(_T("<link rel='stylesheet' href='") + HtmlAttribute(url) + _T("' />"));
     }
     CString js;
     m_jsPath.GetWindowText(js);
     if (!js.IsEmpty()) {
         CString url = PathToFileUrl(js);
-        if (!url.IsEmpty()) report.Line(_T("<script src='") + url + _T("' defer></script>"));
+        if (!url.IsEmpty()) report.Line(_T("<script src='") + HtmlAttribute(url) + _T("' defer></script>"));
     }
     report.Line(_T("<title>Kelvo Sparvel</title>"));
     report.Line(_T("</head>"));
@@ -143,7 +158,8 @@ void ModelessDialog::WriteElectrodeReport() {
     report.Line(_T("<div class='report'>"));
     report.Line(_T("<div class='report_header'>"));
     if (!m_partShotUrl.IsEmpty())
-        report.Line(_T("<div class='part_screenshot'><img src='") + m_partShotUrl + _T("' alt='part screenshot'></div>"));
+        report.Line(_T("<div class='part_screenshot'><img src='") + HtmlAttribute(m_partShotUrl) +
+                    _T("' alt='part screenshot'></div>"));
 
     std::time_t now = std::time(nullptr);
     std::tm local = *std::localtime(&now);
@@ -153,15 +169,16 @@ void ModelessDialog::WriteElectrodeReport() {
 
     WCHAR user[512];
     DWORD userSize = 512;
-    if (GetUserNameW(user, &userSize)) report.Line(_T("<div class='user'>") + CString(user) + _T("</div>"));
+    if (GetUserNameW(user, &userSize)) report.Line(_T("<div class='user'>") + HtmlText(user) + _T("</div>"));
 
-    report.Line(_T("<div class='part_file_path'>") + FolderOf(reportPath) + _T("</div>"));
-    report.Line(_T("<div class='part_file_name'>") + FileTitleOf(reportPath) + _T("</div>"));
+    report.Line(_T("<div class='part_file_path'>") + HtmlText(FolderOf(reportPath)) + _T("</div>"));
+    report.Line(_T("<div class='part_file_name'>") + HtmlText(FileTitleOf(reportPath)) + _T("</div>"));
     report.Line(_T("</div>"));
     report.Line(_T("<div class='notes'>"));
     for (int id = IDC_NOTE_FIRST; id <= IDC_NOTE_LAST; ++id) {
         CString note;
         GetDlgItemText(id, note);
+        // A note stays as typed: it may carry markup on purpose.
         report.Line(_T("<div class='note'>") + note + _T("</div>"));
     }
     report.Line(_T("</div>"));
@@ -175,13 +192,13 @@ void ModelessDialog::WriteElectrodeReport() {
         int level = static_cast<int>(m_levelList.GetItemData(k));
         report.Line(_T("<div class='electrode'>"));
         report.Line(_T("<div class='level'>"));
-        report.Line(_T("<div class='level_name'>") + GetLevelName(level) + _T("</div>"));
+        report.Line(_T("<div class='level_name'>") + HtmlText(GetLevelName(level)) + _T("</div>"));
         report.Line(_T("<div class='level_set_name'>!GroupName!</div>"));
         report.Line(_T("<div class='level_number'>") + Integer(level) + _T("</div>"));
         report.Line(_T("</div>"));
         auto shot = m_levelShotUrls.find(level);
         if (shot != m_levelShotUrls.end() && !shot->second.IsEmpty())
-            report.Line(_T("<div class='electrode_screenshot'><img src='") + shot->second + _T("' alt='") + Integer(level) +
+            report.Line(_T("<div class='electrode_screenshot'><img src='") + HtmlAttribute(shot->second) + _T("' alt='") + Integer(level) +
                         _T("'></div>"));
 
         std::vector<int> ids;

@@ -95,3 +95,9 @@ CString MakePrecisionFormat(const CString& text);
 double RefPointAngle(double startAngle);
 // The file URL of a path; empty when the URL does not fit in MAX_PATH characters.
 CString PathToFileUrl(const CString& path);
+// The file name of a path without its extension (the report's extension rule).
+CString FileTitleOf(const CString& path);
+// Shows or hides each level of the list, in order; refreshes nothing.
+void SetLevelsVisible(std::vector<int> levels, bool visible);
+// <common documents>\Kelvo\reports/png; empty when Windows cannot give the documents folder.
+CString GetReportImageFolder();

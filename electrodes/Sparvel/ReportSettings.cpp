@@ -5,9 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <shlobj.h>
-#include <shlwapi.h>
-#include <win/pathconv.h>
+#include <atlconv.h>
 
 #include "cam_app.h"
 #include "cam_thirdparty.h"
@@ -18,7 +16,7 @@ namespace {
 // The part's data block that holds the settings.
 const GUID kSettingsBlockId = {0x15D0DBB1, 0x22FB, 0x4362, {0xB2, 0xE9, 0x7D, 0x3E, 0xE2, 0xBB, 0xA6, 0x52}};
 
-std::string Utf8(const CString& text) { return pugi::as_utf8(text.ToWide()); }
+std::string Utf8(const CString& text) { return pugi::as_utf8(CT2W(text)); }
 
 CString ValueOf(pugi::xml_node node) { return CString(pugi::as_wide(node.attribute("value").value())); }
 
@@ -28,15 +26,54 @@ CString Integer(int value) {
     return text;
 }
 
-// pugixml opens the files itself; the path only changes its separators on the way.
+// The document's bytes go through CFile, which opens the file as every other file of the module.
 bool LoadXmlDocument(pugi::xml_document& doc, const CString& path) {
     if (path.IsEmpty()) return false;
-    return static_cast<bool>(doc.load_file(KelvoWidePath(path).c_str(), pugi::parse_default, pugi::encoding_auto));
+    CFile file;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite)) return false;
+    std::vector<char> bytes;
+    try {
+        bytes.resize(static_cast<size_t>(file.GetLength()));
+        if (!bytes.empty() && file.Read(bytes.data(), static_cast<UINT>(bytes.size())) != bytes.size()) return false;
+        file.Close();
+    } catch (CException* error) {
+        error->Delete();
+        return false;
+    }
+    return static_cast<bool>(doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto));
 }
+
+// Writes into an open file; after a write error it writes nothing more.
+class FileWriter : public pugi::xml_writer {
+public:
+    explicit FileWriter(CFile& file) : m_file(file) {}
+    void write(const void* data, size_t size) override {
+        if (m_failed) return;
+        try {
+            m_file.Write(data, static_cast<UINT>(size));
+        } catch (CException* error) {
+            error->Delete();
+            m_failed = true;
+        }
+    }
+
+private:
+    CFile& m_file;
+    bool m_failed = false;
+};
 
 void SaveXmlDocument(const pugi::xml_document& doc, const CString& path) {
     if (path.IsEmpty()) return;
-    doc.save_file(KelvoWidePath(path).c_str(), "  ", pugi::format_default, pugi::encoding_auto);
+    CFile file;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) return;
+    FileWriter writer(file);
+    doc.save(writer, "  ", pugi::format_default, pugi::encoding_auto);
+    try {
+        file.Close();
+    } catch (CException* error) {
+        error->Delete();
+        file.Abort();
+    }
 }
 
 }  // namespace

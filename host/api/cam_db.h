@@ -19,6 +19,9 @@ KELVO_EXPORT DB_LIST_ENT* const& DbStart();
 KELVO_EXPORT void get_ent(DB_LIST_ENT** cursor, DB_LIST_ENT** node, ent* entity, int mode, int kindMask,
                           bool* found);
 
+// The records that get_ent, GetEntityByID and get_ent_from_eptr copy out point at the part's own
+// curve and mesh data, which is never changed in place: copying a record copies no mesh.
+
 // Copies the record of the entity with that id into *entity; answers 1 and sets *found when the part
 // holds it, else answers 0, clears *found and leaves *entity as it was.
 KELVO_EXPORT int GetEntityByID(int id, ent* entity, bool* found);

@@ -7,8 +7,9 @@
 #include "cam_types.h"
 
 // Lets the person select entities of the kinds in kindMask (a set of ENT_* bits) in the graphics
-// window, starting from the selection as it is: picked entities get the selected bit (SEL_SELECTED),
-// so get_ent with mode 4 finds them afterwards. Only entities on visible levels can be picked.
+// window, as a fresh pick: when the person ends it, exactly the picked entities carry the selected
+// bit (SEL_SELECTED), so get_ent with mode 4 finds them and nothing selected before; a cancelled
+// pick leaves the selection as it was. Only entities on visible levels can be picked.
 // 0 and *ok true: the person ended the selection; non-zero and *ok false: the person cancelled.
 // reserved and list are kept for the host's other ways of selecting; flag is the host's own.
 KELVO_EXPORT int SelectEnts(LPCTSTR prompt, int kindMask, bool* ok, int reserved, void* list, bool flag);
@@ -21,8 +22,7 @@ KELVO_EXPORT void point_proc(LPCTSTR prompt, BYTE* how, p_3d* point, bool* ok);
 // own axes for view 0 or a view the part lacks.
 KELVO_EXPORT matrix_33 get_view_matrix(int view);
 
-// The host's main window, the parent of the file dialogs the modules show; null in this host, which
-// has no window of its own.
+// The host's main window, the parent of the file dialogs the modules show.
 KELVO_EXPORT CWnd* get_MainFrame();
 
 // A dialog stepping aside for graphics input: disable true disables it; showCommand is applied with

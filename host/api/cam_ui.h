@@ -111,7 +111,8 @@ public:
     // The text the field shows for a value.
     CString FormatValue(double value) const;
 
-    // Data exchange: shows the value, or parses the text and checks the range.
+    // Data exchange: shows the value, or parses the text and checks the range. A text that is still
+    // the one the field last showed is not parsed: the field keeps its full value (range-checked).
     void Exchange(CDataExchange* dx, int id);
 
 private:
@@ -121,6 +122,8 @@ private:
     double m_max;
     int m_precision;
     bool m_postKillFocus = false;
+    CString m_shown;  // the text the field last showed
+    bool m_hasShown = false;
 };
 
 KELVO_EXPORT void DDX_ProcessEditReal(CDataExchange* dx, int id, MCReal& value);

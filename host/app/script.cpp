@@ -9,9 +9,9 @@
 #include <optional>
 #include <sstream>
 
-#include "machining/machining.h"
 #include "cam_planes.h"
 #include "part/part_db.h"
+#include "machining/machining.h"
 #include "part/part_file.h"
 #include "session/transcript.h"
 
@@ -32,9 +32,9 @@ const std::map<std::string, HostCommandInfo>& HostCommands() {
         {"run", {1, 1, "run <Module.export>"}},
         {"press", {1, 1, "press <Module.export of a ribbon button>"}},
         {"ribbon", {1, 1, "ribbon accept|refuse"}},
-        {"nci", {1, 1, "nci <operation id>"}},
         {"plane", {2, 2, "plane construction|tool|graphics|work <plane name>"}},
         {"undo", {0, 0, "undo"}},
+        {"nci", {1, 1, "nci <operation id>"}},
     };
     return commands;
 }
@@ -161,8 +161,8 @@ ScriptParse ParseScript(const std::string& text, const std::string& fileName) {
             if (args.size() < cmd->second.minArgs || args.size() > cmd->second.maxArgs)
                 return fail(std::string("expects ") + cmd->second.usage);
             if (verb == "ribbon" && args[0] != "accept" && args[0] != "refuse") return fail("expects ribbon accept|refuse");
-            if (verb == "nci" && !ParseNumber(args[0])) return fail("expects nci <operation id>");
             if (verb == "plane" && !PlaneTypeOf(args[0])) return fail(std::string("expects ") + cmd->second.usage);
+            if (verb == "nci" && !ParseNumber(args[0])) return fail("expects nci <operation id>");
             if ((verb == "run" || verb == "press") && args[0].find('.') == std::string::npos)
                 return fail("a command is Module.export: " + args[0]);
             result.steps.push_back(ScriptStep{verb, args, {}, origin});
@@ -216,14 +216,14 @@ bool RunScript(const std::vector<ScriptStep>& steps, const std::string& baseFold
         } else if (step.command == "new") {
             NewPart();
             Transcript("part", "new part");
-        } else if (step.command == "nci") {
-            std::vector<std::string> lines;
-            if (!NciSectionText(static_cast<int>(*ParseNumber(step.args[0])), lines)) ok = false;
-            for (const auto& line : lines) Transcript("nci", line);
         } else if (step.command == "plane") {
             if (!ActivatePlane(step.args[0], step.args[1])) ok = false;
         } else if (step.command == "undo") {
             UndoNewestStep();
+        } else if (step.command == "nci") {
+            std::vector<std::string> lines;
+            if (!NciSectionText(static_cast<int>(*ParseNumber(step.args[0])), lines)) ok = false;
+            for (const auto& line : lines) Transcript("nci", line);
         } else if (step.command == "ribbon") {
             SetRibbonAcceptsTabs(step.args[0] == "accept");
         } else if (step.command == "run" || step.command == "press") {

@@ -94,7 +94,7 @@ void Part::Unlink(Record* rec) {
 }
 
 // Checks the record and copies its curve or mesh data into rec; fixes the arc's end points.
-bool Part::Prepare(ent& record, Record& rec, std::string* why) {
+bool Part::Prepare(ent& record, Record& rec, std::string* why, std::shared_ptr<const MeshSurface> shared) {
     if (record.level < 1) return Fail(why, "level below 1");
     switch (record.kind) {
     case ENT_POINT:
@@ -128,9 +128,21 @@ bool Part::Prepare(ent& record, Record& rec, std::string* why) {
         const MeshSurface* m = record.u.mesh.mesh;
         if (!m) return Fail(why, "mesh without data");
         if (m->triangles.size() % 3 != 0) return Fail(why, "mesh triangle list is not a multiple of 3");
+        const size_t vertices = m->vertices.size();
         for (std::uint32_t index : m->triangles)
-            if (index >= m->vertices.size()) return Fail(why, "mesh triangle names a missing vertex");
-        rec.mesh = std::make_shared<const MeshSurface>(*m);
+            if (index >= vertices) return Fail(why, "mesh triangle names a missing vertex");
+        if (!shared || shared.get() != m) {
+            auto known = m_meshes.find(m);
+            shared = known != m_meshes.end() ? known->second.lock() : nullptr;
+        }
+        if (!shared) shared = std::make_shared<const MeshSurface>(*m);
+        // Entries of meshes no longer held go now and then; their addresses may serve other meshes.
+        if (m_meshes.size() >= m_meshPrune) {
+            std::erase_if(m_meshes, [](const auto& entry) { return entry.second.expired(); });
+            m_meshPrune = 2 * m_meshes.size() + 64;
+        }
+        m_meshes[shared.get()] = shared;
+        rec.mesh = std::move(shared);
         record.u.mesh.mesh = rec.mesh.get();
         break;
     }
@@ -140,7 +152,13 @@ bool Part::Prepare(ent& record, Record& rec, std::string* why) {
     return true;
 }
 
-DB_LIST_ENT* Part::AddEntity(const ent& record, bool keepId, std::string* why) {
+std::shared_ptr<const MeshSurface> Part::SharedMesh(const DB_LIST_ENT* node) const {
+    if (!node || !node->eptr || node->eptr->kind != ENT_MESH) return nullptr;
+    auto known = m_meshes.find(node->eptr->u.mesh.mesh);
+    return known != m_meshes.end() ? known->second.lock() : nullptr;
+}
+
+DB_LIST_ENT* Part::AddEntity(const ent& record, bool keepId, std::string* why, std::shared_ptr<const MeshSurface> mesh) {
     auto rec = std::make_unique<Record>();
     ent e = record;
     e.sel = 0;
@@ -156,7 +174,7 @@ DB_LIST_ENT* Part::AddEntity(const ent& record, bool keepId, std::string* why) {
         }
         e.id = m_nextId;
     }
-    if (!Prepare(e, *rec, why)) return nullptr;
+    if (!Prepare(e, *rec, why, std::move(mesh))) return nullptr;
     // 0 once an entity holds the largest id: later ids would wrap around onto used ones.
     if (m_nextId > 0 && e.id >= m_nextId) m_nextId = e.id < INT_MAX ? e.id + 1 : 0;
     rec->e = e;
@@ -190,7 +208,7 @@ bool Part::ChangeEntity(DB_LIST_ENT* node, const ent& record, std::string* why) 
     ent e = record;
     e.id = rec->e.id;
     e.sel = rec->e.sel;
-    if (!Prepare(e, fresh, why)) return false;
+    if (!Prepare(e, fresh, why, nullptr)) return false;
     if (!m_marks.empty()) m_journal.push_back(Change{Change::Changed, rec, nullptr, rec->e, rec->spline, rec->mesh});
     rec->e = e;
     rec->spline = fresh.spline;
@@ -317,7 +335,16 @@ Part& CurrentPart() {
     return *slot;
 }
 
-void SetCurrentPart(std::unique_ptr<Part> part) { CurrentSlot() = part ? std::move(part) : std::make_unique<Part>(); }
+namespace {
+unsigned g_partSerial = 1;
+}  // namespace
+
+void SetCurrentPart(std::unique_ptr<Part> part) {
+    CurrentSlot() = part ? std::move(part) : std::make_unique<Part>();
+    ++g_partSerial;
+}
+
+unsigned CurrentPartSerial() { return g_partSerial; }
 
 std::string GuidToText(const GUID& id) {
     char text[40];

@@ -23,8 +23,6 @@ struct KELVO_EXPORT PartData {
     virtual ~PartData();
 };
 
-class Machining;
-
 struct PartLevel {
     std::u16string name;
     bool visible = true;
@@ -48,10 +46,14 @@ public:
     DB_LIST_ENT* Find(int id) const;
     int EntityCount() const { return static_cast<int>(m_byId.size()); }
     // Appends a copy of the record. keepId: the record's id (above 0 and free) stays, else it gets
-    // the next id. Curve and mesh data are copied from what the record points at. The record's level
-    // is created when missing. Answers the new node, or null when the record cannot be stored
-    // (see store_ent); `why` then says what is wrong.
-    DB_LIST_ENT* AddEntity(const ent& record, bool keepId, std::string* why = nullptr);
+    // the next id. Curve data is copied from what the record points at; mesh data too, unless it is
+    // a mesh this part holds already or `mesh` is the record's mesh: meshes are never changed in
+    // place, so entities share them. The record's level is created when missing. Answers the new
+    // node, or null when the record cannot be stored (see store_ent); `why` then says what is wrong.
+    DB_LIST_ENT* AddEntity(const ent& record, bool keepId, std::string* why = nullptr,
+                           std::shared_ptr<const MeshSurface> mesh = nullptr);
+    // The mesh of the node's entity, shared; null for other kinds.
+    std::shared_ptr<const MeshSurface> SharedMesh(const DB_LIST_ENT* node) const;
     bool DeleteEntity(DB_LIST_ENT* node, bool undoable);
     // Replaces the entity's record (geometry, kind, colour, level, flags, attributes); id and
     // selection bits stay. Journaled like additions and deletions.
@@ -118,11 +120,14 @@ private:
     void Link(Record* rec, DB_LIST_ENT* after);
     void Unlink(Record* rec);
     void Rollback(std::vector<Change>& changes, size_t from);
-    bool Prepare(ent& record, Record& rec, std::string* why);
+    bool Prepare(ent& record, Record& rec, std::string* why, std::shared_ptr<const MeshSurface> mesh);
 
     DB_LIST_ENT* m_head = nullptr;
     DB_LIST_ENT* m_tail = nullptr;
     std::map<int, Record*> m_byId;
+    // Every mesh a record or the undo journal holds, by address, to share rather than copy.
+    std::map<const MeshSurface*, std::weak_ptr<const MeshSurface>> m_meshes;
+    size_t m_meshPrune = 64;
     std::vector<std::unique_ptr<Record>> m_records;  // every record of the part, deleted ones too
     int m_nextId = 1;
 
@@ -143,6 +148,8 @@ private:
 KELVO_EXPORT Part& CurrentPart();
 // Makes the part the current one; the previous part and its nodes are gone afterwards.
 KELVO_EXPORT void SetCurrentPart(std::unique_ptr<Part> part);
+// Changes whenever another part becomes the current one.
+KELVO_EXPORT unsigned CurrentPartSerial();
 
 // GUID <-> registry text {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}; false for text of another form.
 KELVO_EXPORT std::string GuidToText(const GUID& id);

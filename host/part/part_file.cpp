@@ -2,7 +2,7 @@
 #include "part/part_file.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstdio>
 #include <map>
 
 #include "cam_part.h"
@@ -62,9 +62,11 @@ PartFileResult SavePartFile(const std::filesystem::path& file) {
     PartFileResult result;
     std::u16string path;
     if (!AbsolutePath(file, path, result)) return result;
-    const std::string text = partfile::PartText(CurrentPart(), partfile::CurrentGlobals());
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out || !out.write(text.data(), static_cast<std::streamsize>(text.size())) || !out.flush()) {
+    std::error_code error;
+    std::FILE* out = std::filesystem::is_directory(file, error) ? nullptr : std::fopen(file.c_str(), "wb");
+    bool written = out && partfile::WritePart(CurrentPart(), partfile::CurrentGlobals(), out);
+    if (out) written = std::fclose(out) == 0 && written;
+    if (!written) {
         result.status = PartFileStatus::CannotWrite;
         result.description = partfile::DisplayName(file) + ": cannot write the file";
         return result;
@@ -103,7 +105,7 @@ PartFileResult MergePartFile(const std::filesystem::path& file) {
     for (DB_LIST_ENT* node = source->Head(); node; node = node->next) {
         ent e = *node->eptr;
         if (e.kind == ENT_ARC && e.u.ar.view != 0) e.u.ar.view = static_cast<short>(viewMap[e.u.ar.view]);
-        part.AddEntity(e, false);
+        part.AddEntity(e, false, nullptr, source->SharedMesh(node));
     }
     // The file's own planes come in with new ids, unless the part has one of that name, orientation and origin.
     for (const Plane* theirs : source->Planes().GetPlanePtrs(false)) {

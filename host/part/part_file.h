@@ -59,8 +59,10 @@
 // BulkArray and written with BulkValue; they bypass the document's text copy, so sections of many
 // megabytes cost what their bytes cost. Sections are read after the part's own fields and written
 // after them, by order; a failed section drops the whole load, so the open part stays as it was.
+// Reading parses the file in place (RapidJSON's SAX reader) into an nlohmann document whose bulk
+// fields refer into the file's buffer; writing keeps nlohmann's pretty layout and streams the file.
 // The files: part_read.cpp (file, parse, the part's own fields), part_read_entities.cpp,
-// part_write.cpp, part_base64.cpp, part_sections.cpp (registry, field helpers) and
+// part_parse.cpp, part_write.cpp, part_base64.cpp, part_sections.cpp (registry, field helpers) and
 // part_open_file.cpp (OpenFile, which modules call).
 #pragma once
 

@@ -4,7 +4,10 @@
 
 #include <filesystem>
 #include <memory>
+#include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "part/part_db.h"
 #include "part/part_file.h"
@@ -41,10 +44,29 @@ std::unique_ptr<Part> ReadPart(const Json& doc, PartGlobals& globals);
 void ReadEntity(const Json& v, const std::string& where, Part& part);
 Json EntityJson(const ent& e);
 
+// Bulk fields in the document: binary values that refer to memory elsewhere (a pointer and a
+// size), base64 text in the file's buffer while reading, raw bytes of the part while writing.
+constexpr std::uint8_t kBulkTextSubtype = 0x4B;
+constexpr std::uint8_t kBulkBytesSubtype = 0x4C;
+Json::binary_t BulkRef(const void* data, size_t size, std::uint8_t subtype);
+// The memory a bulk field of that subtype refers to; false for any other value.
+bool BulkRefOf(const Json& v, std::uint8_t subtype, const char*& data, size_t& size);
+// The bulk keys of a top-level field (null when it has none).
+const std::vector<std::string>* BulkFieldsOf(const std::string& field);
+
+// The file's bytes (parsed in place) and its document, whose bulk fields refer into the bytes.
+struct ParsedFile {
+    std::unique_ptr<char[]> buffer;
+    size_t size = 0;
+    Json doc;
+};
+// Reads and parses the file; CannotOpen or ParseError (with line and column) on failure.
+PartFileResult ParseFile(const std::filesystem::path& file, ParsedFile& parsed);
+
 // Reads, parses and checks the file; on success `part` and `globals` hold it.
 PartFileResult ReadFile(const std::filesystem::path& file, std::unique_ptr<Part>& part, PartGlobals& globals);
-// The file's text for the part and globals.
-std::string PartText(const Part& part, const PartGlobals& globals);
+// Writes the file's text for the part and globals; false when a write failed.
+bool WritePart(const Part& part, const PartGlobals& globals, std::FILE* file);
 
 std::string DisplayName(const std::filesystem::path& file);
 

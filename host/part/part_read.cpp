@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "part/part_file_internal.h"
 #include "part/plane_access.h"
@@ -19,6 +17,15 @@ const char* const kOwnFields[] = {"format", "version",      "units",         "to
 
 bool IsOwnField(const std::string& name) {
     return std::find(std::begin(kOwnFields), std::end(kOwnFields), name) != std::end(kOwnFields);
+}
+
+const std::vector<std::string>* BulkFieldsOf(const std::string& field) {
+    static const std::vector<std::string> kEntities = {"vertices", "triangles"}, kBlocks = {"base64"};
+    if (field == "entities") return &kEntities;
+    if (field == "data_blocks") return &kBlocks;
+    for (const PartSection& section : PartSections())
+        if (section.name == field) return section.bulkFields.empty() ? nullptr : &section.bulkFields;
+    return nullptr;
 }
 
 // Reads the whole document into a fresh part; throws FieldError or VersionError.
@@ -151,69 +158,14 @@ std::unique_ptr<Part> ReadPart(const Json& doc, PartGlobals& globals) {
 
 std::string DisplayName(const std::filesystem::path& file) { return file.string(); }
 
-namespace {
-
-// 1-based line and column of the byte before `byte` (nlohmann counts the bytes it has read).
-void LineColumn(const std::string& text, size_t byte, int& line, int& column) {
-    const size_t offset = std::min(byte > 0 ? byte - 1 : 0, text.size());
-    line = 1;
-    size_t lineStart = 0;
-    for (size_t i = 0; i < offset; ++i)
-        if (text[i] == '\n') {
-            ++line;
-            lineStart = i + 1;
-        }
-    column = static_cast<int>(offset - lineStart) + 1;
-}
-
-// Builds the document and keeps where and why parsing stopped, for syntax errors and for numbers
-// too large for a double alike (the latter is no parse_error, and has no position of its own).
-struct ParseErrorSax : nlohmann::detail::json_sax_dom_parser<Json> {
-    using json_sax_dom_parser::json_sax_dom_parser;
-    size_t errorByte = 0;
-    std::string error;
-    template <class Exception>
-    bool parse_error(size_t byte, const std::string&, const Exception& e) {
-        errorByte = byte;
-        error = e.what();
-        // "[json.exception.parse_error.101] parse error at line 1, column 5: syntax error ..."
-        const size_t at = error.find("parse error") != std::string::npos ? error.find(": ", error.find("parse error")) : std::string::npos;
-        if (at != std::string::npos) {
-            error = error.substr(at + 2);
-        } else if (const size_t tag = error.find("] "); tag != std::string::npos) {
-            error = error.substr(tag + 2);
-        }
-        return false;
-    }
-};
-
-}  // namespace
-
 // Reads, parses and checks the file; on success `part` and `globals` hold it.
 PartFileResult ReadFile(const std::filesystem::path& file, std::unique_ptr<Part>& part, PartGlobals& globals) {
-    PartFileResult result;
+    ParsedFile parsed;
+    PartFileResult result = ParseFile(file, parsed);
+    if (!result) return result;
     const std::string name = DisplayName(file);
-    std::error_code error;
-    std::ifstream in;
-    if (std::filesystem::is_regular_file(file, error)) in.open(file, std::ios::binary);
-    if (!in.is_open()) {
-        result.status = PartFileStatus::CannotOpen;
-        result.description = name + ": cannot open the file";
-        return result;
-    }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
-    Json doc;
-    ParseErrorSax sax(doc);
-    if (!Json::sax_parse(text, &sax)) {
-        result.status = PartFileStatus::ParseError;
-        LineColumn(text, sax.errorByte, result.line, result.column);
-        result.description = name + ":" + std::to_string(result.line) + ":" + std::to_string(result.column) + ": " + sax.error;
-        return result;
-    }
     try {
-        part = ReadPart(doc, globals);
+        part = ReadPart(parsed.doc, globals);
     } catch (const FieldError& e) {
         result.status = PartFileStatus::BadField;
         result.description = name + ": " + e.field + ": " + e.what;

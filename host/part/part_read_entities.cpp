@@ -1,6 +1,8 @@
 // Reading the part file's "entities": one record per entry, checked and added with its own id.
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 #include "part/part_file_internal.h"
 
@@ -40,7 +42,7 @@ void ReadEntity(const Json& v, const std::string& where, Part& part) {
     e.attrib = static_cast<int>(attrib ? Integer(*attrib, At(where, "attributes"), -0x7FFFFFFF - 1, 0x7FFFFFFF) : 0);
 
     SplineCurve curve;
-    MeshSurface mesh;
+    std::shared_ptr<MeshSurface> mesh;
     switch (e.kind) {
     case ENT_POINT:
         e.u.pt = Point(Req(v, "point", where), At(where, "point"));
@@ -83,21 +85,22 @@ void ReadEntity(const Json& v, const std::string& where, Part& part) {
     }
     case ENT_MESH: {
         const std::string vw = At(where, "vertices"), tw = At(where, "triangles");
-        mesh.vertices = BulkArray<p_3d>(Req(v, "vertices", where), vw, "must hold 3 float64 values per vertex");
-        std::vector<std::uint32_t> triangles =
+        mesh = std::make_shared<MeshSurface>();
+        mesh->vertices = BulkArray<p_3d>(Req(v, "vertices", where), vw, "must hold 3 float64 values per vertex");
+        mesh->triangles =
             BulkArray<std::uint32_t>(Req(v, "triangles", where), tw, "must hold 3 uint32 values per triangle");
-        if (triangles.size() % 3 != 0) Bad(tw, "must hold 3 uint32 values per triangle");
-        mesh.triangles = std::move(triangles);
-        for (const p_3d& p : mesh.vertices)
+        if (mesh->triangles.size() % 3 != 0) Bad(tw, "must hold 3 uint32 values per triangle");
+        for (const p_3d& p : mesh->vertices)
             if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) Bad(vw, "holds a value that is not finite");
-        for (std::uint32_t index : mesh.triangles)
-            if (index >= mesh.vertices.size()) Bad(tw, "names vertex " + std::to_string(index) + ", which is missing");
-        e.u.mesh.mesh = &mesh;
+        const size_t vertices = mesh->vertices.size();
+        for (std::uint32_t index : mesh->triangles)
+            if (index >= vertices) Bad(tw, "names vertex " + std::to_string(index) + ", which is missing");
+        e.u.mesh.mesh = mesh.get();
         break;
     }
     }
     std::string why;
-    if (!part.AddEntity(e, true, &why)) Bad(where, why);
+    if (!part.AddEntity(e, true, &why, std::move(mesh))) Bad(where, why);
 }
 
 }  // namespace camhost::partfile

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <afx/cstring.h>
 
@@ -83,18 +84,45 @@ Json PointJson(const p_3d& p) { return Json::array({p.x, p.y, p.z}); }
 
 Json MatrixJson(const Matrix33& m) { return Json::array({PointJson(m.GetRow(0)), PointJson(m.GetRow(1)), PointJson(m.GetRow(2))}); }
 
-size_t BulkSize(const Json& v, const std::string& where) {
+Json::binary_t BulkRef(const void* data, size_t size, std::uint8_t subtype) {
+    Json::binary_t ref(std::vector<std::uint8_t>(sizeof data + sizeof size), subtype);
+    std::memcpy(ref.data(), &data, sizeof data);
+    std::memcpy(ref.data() + sizeof data, &size, sizeof size);
+    return ref;
+}
+
+bool BulkRefOf(const Json& v, std::uint8_t subtype, const char*& data, size_t& size) {
+    if (!v.is_binary()) return false;
+    const Json::binary_t& ref = v.get_binary();
+    if (!ref.has_subtype() || ref.subtype() != subtype || ref.size() != sizeof data + sizeof size) return false;
+    std::memcpy(&data, ref.data(), sizeof data);
+    std::memcpy(&size, ref.data() + sizeof data, sizeof size);
+    return true;
+}
+
+namespace {
+// The base64 text of a bulk field: in the file's buffer, or a plain string.
+std::pair<const char*, size_t> Base64Text(const Json& v, const std::string& where) {
+    const char* data;
+    size_t size;
+    if (BulkRefOf(v, kBulkTextSubtype, data, size)) return {data, size};
     if (!v.is_string()) Bad(where, "must be base64");
     const std::string& text = v.get_ref<const std::string&>();
-    const size_t size = Base64DecodedSize(text.data(), text.size());
+    return {text.data(), text.size()};
+}
+}  // namespace
+
+size_t BulkSize(const Json& v, const std::string& where) {
+    const auto [text, length] = Base64Text(v, where);
+    const size_t size = Base64DecodedSize(text, length);
     if (size == kNotBase64) Bad(where, "must be base64");
     return size;
 }
 
 void BulkDecode(const Json& v, const std::string& where, void* out, size_t size) {
-    if (BulkSize(v, where) != size) Bad(where, "must be base64");
-    const std::string& text = v.get_ref<const std::string&>();
-    if (!DecodeBase64(text.data(), text.size(), static_cast<unsigned char*>(out))) Bad(where, "must be base64");
+    const auto [text, length] = Base64Text(v, where);
+    if (Base64DecodedSize(text, length) != size || !DecodeBase64(text, length, static_cast<unsigned char*>(out)))
+        Bad(where, "must be base64");
 }
 
 std::vector<std::uint8_t> BulkBytes(const Json& v, const std::string& where) {
@@ -103,11 +131,7 @@ std::vector<std::uint8_t> BulkBytes(const Json& v, const std::string& where) {
     return bytes;
 }
 
-Json BulkValue(const void* data, size_t size) {
-    std::string text;
-    AppendBase64(text, data, size);
-    return text;
-}
+Json BulkValue(const void* data, size_t size) { return BulkRef(data, size, kBulkBytesSubtype); }
 
 }  // namespace partfile
 

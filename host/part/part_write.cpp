@@ -1,7 +1,9 @@
 // Writing a part file: the part's own fields, its entities and the registered sections.
 #include <cstdint>
+#include <algorithm>
 #include <cstdio>
 
+#include "part/part_base64.h"
 #include "part/part_file_internal.h"
 
 #include <afx/cstring.h>
@@ -178,6 +180,83 @@ Json PartJson(const Part& part, const PartGlobals& globals) {
 
 }  // namespace
 
-std::string PartText(const Part& part, const PartGlobals& globals) { return PartJson(part, globals).dump(2) + "\n"; }
+namespace {
+
+// nlohmann's pretty layout (two spaces a level), with nlohmann writing every name and scalar value;
+// bulk fields go from the part's memory to base64 in the file directly. The text passes through a
+// buffer of about a megabyte, so a large part costs no second copy of itself.
+class Writer {
+public:
+    explicit Writer(std::FILE* file) : m_file(file), m_scalars(nlohmann::detail::output_adapter<char>(m_buffer), ' ') {
+        m_buffer.reserve(kFlushAt + kChunk / 3 * 4 + 4096);
+    }
+
+    void Write(const Json& v, unsigned indent) {
+        const char* data;
+        size_t size;
+        if (v.is_object() && !v.empty()) {
+            m_buffer += "{\n";
+            size_t left = v.size();
+            for (auto it = v.begin(); it != v.end(); ++it) {
+                m_buffer.append(indent + 2, ' ');
+                m_scalars.dump(Json(it.key()), false, false, 0);
+                m_buffer += ": ";
+                Write(it.value(), indent + 2);
+                m_buffer += --left ? ",\n" : "\n";
+            }
+            m_buffer.append(indent, ' ');
+            m_buffer += '}';
+        } else if (v.is_array() && !v.empty()) {
+            m_buffer += "[\n";
+            size_t left = v.size();
+            for (const Json& item : v) {
+                m_buffer.append(indent + 2, ' ');
+                Write(item, indent + 2);
+                m_buffer += --left ? ",\n" : "\n";
+                if (m_buffer.size() >= kFlushAt) Flush();
+            }
+            m_buffer.append(indent, ' ');
+            m_buffer += ']';
+        } else if (BulkRefOf(v, kBulkBytesSubtype, data, size)) {
+            m_buffer += '"';
+            for (size_t done = 0; done < size; done += kChunk) {
+                AppendBase64(m_buffer, data + done, std::min(kChunk, size - done));
+                if (m_buffer.size() >= kFlushAt) Flush();
+            }
+            m_buffer += '"';
+        } else {
+            m_scalars.dump(v, false, false, 0);
+        }
+    }
+
+    // False when any write failed.
+    bool Finish() {
+        m_buffer += '\n';
+        Flush();
+        return m_ok;
+    }
+
+private:
+    static constexpr size_t kFlushAt = size_t(1) << 20;
+    static constexpr size_t kChunk = 3 * (size_t(1) << 18);  // whole groups of three bytes
+
+    void Flush() {
+        if (m_ok && !m_buffer.empty()) m_ok = std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) == m_buffer.size();
+        m_buffer.clear();
+    }
+
+    std::FILE* m_file;
+    std::string m_buffer;
+    nlohmann::detail::serializer<Json> m_scalars;
+    bool m_ok = true;
+};
+
+}  // namespace
+
+bool WritePart(const Part& part, const PartGlobals& globals, std::FILE* file) {
+    Writer writer(file);
+    writer.Write(PartJson(part, globals), 0);
+    return writer.Finish();
+}
 
 }  // namespace camhost::partfile

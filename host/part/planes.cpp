@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/view.h"
 #include "part/part_db.h"
 #include "session/transcript.h"
 
@@ -197,6 +198,8 @@ bool MastercamPlanes::SetActivePlane(PlaneType type, int planeId) {
         camhost::Transcript("part", std::string(kPlaneTypeNames[slot]) + " plane is now " + std::to_string(planeId) +
                                         " " + camhost::Quote(plane->GetName().Str()));
     m_active[slot] = planeId;
+    if (type == PlaneType::GraphicsView && m_owner == &camhost::CurrentPart())
+        camhost::ShowGraphicsViewPlane(GetPlanePtrByID(planeId)->GetMatrix33());
     return true;
 }
 

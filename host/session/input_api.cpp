@@ -16,6 +16,7 @@
 #include "session/session.h"
 #include "session/transcript.h"
 #include "win/usercontrols.h"
+#include "win/wndimpl.h"
 
 using camhost::CurrentPart;
 using camhost::Session;
@@ -92,6 +93,8 @@ int SelectEnts(LPCTSTR prompt, int kindMask, bool* ok, int, void*, bool) {
     DisplayPrompt(prompt, 0);
     auto a = Session::Current().TakeInput({"pick-entities", "cancel"}, "entity selection");
     if (!a || a->verb == "cancel") return 1;
+    // A fresh pick: what was selected before (an add-in's highlight too) is not part of it.
+    CurrentPart().SetClearSelectionBits(0, SEL_SELECTED, 0, ~0, nullptr, false);
     for (const auto& arg : a->args) {
         const int id = static_cast<int>(*camhost::ParseNumber(arg));
         DB_LIST_ENT* node = CurrentPart().Find(id);
@@ -124,7 +127,7 @@ matrix_33 get_view_matrix(int view) {
     return v ? static_cast<matrix_33>(v->GetMatrix33()) : static_cast<matrix_33>(Matrix33());
 }
 
-CWnd* get_MainFrame() { return nullptr; }
+CWnd* get_MainFrame() { return CWnd::FromHandle(KelvoMainWindow()); }
 
 void AfxSuspendThisWindow(CWnd* dialog, int disable, int showCommand, CWnd*) {
     if (!dialog || !::IsWindow(dialog->m_hWnd)) return;

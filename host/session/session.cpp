@@ -214,10 +214,17 @@ void Session::RegisterEventVerb(const std::string& verb, EventVerbFn make, VerbC
 }
 
 std::string Session::ResolvePath(const std::string& path) const {
+    namespace fs = std::filesystem;
     const std::string docs = "$DOCUMENTS";
-    if (path.rfind(docs, 0) == 0) return KelvoCommonDocumentsFolder() + path.substr(docs.size());
-    if (path.empty() || path[0] == '/' || m_baseFolder.empty()) return path;
-    return (std::filesystem::path(m_baseFolder) / path).lexically_normal().string();
+    fs::path p = path.rfind(docs, 0) == 0 ? fs::path(KelvoCommonDocumentsFolder() + path.substr(docs.size())) : fs::path(path);
+    if (path.empty()) return path;
+    // A dialog answers a full path, as on Windows: a relative one is taken from the script's folder,
+    // or from the working folder when there is none.
+    std::error_code ec;
+    if (p.is_relative()) p = fs::absolute(m_baseFolder.empty() ? fs::path(".") : fs::path(m_baseFolder), ec) / p;
+    std::string full = p.lexically_normal().string();
+    while (full.size() > 1 && full.back() == '/') full.pop_back();
+    return full;
 }
 
 bool Session::ChooseFile(const KelvoFileRequest& request, std::u16string& chosen) {

@@ -95,9 +95,10 @@ public:
     // File and folder dialogs: choose-file / choose-folder with a path, or cancel.
     bool ChooseFile(const KelvoFileRequest& request, std::u16string& chosen) override;
 
-    // Relative paths in actions resolve against this folder (the script's); "$DOCUMENTS" at the
-    // start of a path stands for the common documents folder.
+    // Relative paths in actions resolve against this folder (the script's; none: the working
+    // folder); "$DOCUMENTS" at the start of a path stands for the common documents folder.
     void SetBaseFolder(const std::string& folder) { m_baseFolder = folder; }
+    // The full path that a file or folder dialog answers for the path of an action.
     std::string ResolvePath(const std::string& path) const;
 
 private:

@@ -107,13 +107,17 @@ void MCReal::Exchange(CDataExchange* dx, int id) {
     if (!c) return;
     if (!m_hWnd) SubclassWindow(c);
     if (!dx->m_bSaveAndValidate) {
-        SetWindowText(FormatValue(m_value));
+        m_shown = FormatValue(m_value);
+        m_hasShown = true;
+        SetWindowText(m_shown);
         return;
     }
     CString text;
     GetWindowText(text);
-    double v = 0;
-    if (!ParseReal(text, v)) {
+    // Only a typed text is parsed; the value behind the text the field showed is kept whole.
+    const bool typed = !m_hasShown || text != m_shown;
+    double v = m_value;
+    if (typed && !ParseReal(text, v)) {
         AfxMessageBox(AFX_IDP_PARSE_REAL_TEXT);
         dx->Fail();
     }

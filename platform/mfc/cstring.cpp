@@ -348,7 +348,6 @@ BOOL CString::LoadString(HINSTANCE instance, UINT id) {
 }
 
 std::string CString::ToUtf8() const { return KelvoUtf16ToUtf8(m_s); }
-std::wstring CString::ToWide() const { return KelvoUtf16ToWide(m_s); }
 
 CString operator+(const CString& a, const CString& b) { CString r(a); r += b; return r; }
 CString operator+(const CString& a, LPCWSTR b) { CString r(a); r += b; return r; }

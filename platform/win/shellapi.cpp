@@ -135,8 +135,6 @@ void FillFindData(const fs::directory_entry& e, LPWIN32_FIND_DATAW data) {
 
 }  // namespace
 
-std::wstring KelvoWidePath(LPCWSTR path) { return KelvoUtf16ToWide(KelvoUtf8ToUtf16(KelvoNativePath(path))); }
-
 void KelvoSetCommonDocumentsFolder(const char* folder) { Shell().documents = folder ? folder : ""; }
 
 std::string KelvoCommonDocumentsFolder() {

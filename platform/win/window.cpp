@@ -187,6 +187,17 @@ HWND KelvoCreateDialog(HINSTANCE instance, int templateId, const KelvoResDialog&
 
 std::vector<HWND> KelvoTopLevelWindows() { return WS().topLevel; }
 
+HWND KelvoMainWindow() {
+    static HWND frame = nullptr;
+    if (!Live(frame)) {
+        frame = KelvoCreateWindow(u"KelvoMainFrame", u"Kelvo", WS_VISIBLE, 0, 0, nullptr, nullptr, RECT{0, 0, 1280, 1024});
+        // The program's own frame is not one of the windows a session opens and closes.
+        auto& top = WS().topLevel;
+        top.erase(std::remove(top.begin(), top.end(), frame), top.end());
+    }
+    return frame;
+}
+
 LRESULT KelvoNotifyParent(HWND control, UINT code) {
     if (!Live(control) || !Live(control->parent)) return 0;
     return SendMessageW(control->parent, WM_COMMAND, MAKEWPARAM(control->id, code), reinterpret_cast<LPARAM>(control));

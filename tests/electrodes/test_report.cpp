@@ -68,7 +68,7 @@ TEST_F(ReportTest, PageOfTheCheckedElectrodeLineForLine) {
         "<div class='notes'>"};
     for (int i = 0; i < 8; ++i) expected.push_back("<div class='note'></div>");
     for (const char* line : {"</div>", "<div class='electrodes'>", "<div class='electrode'>", "<div class='level'>",
-                             "<div class='level_name'>\xC3\x89lectrode & <b> 'x'</div>",
+                             "<div class='level_name'>\xC3\x89lectrode &amp; &lt;b&gt; 'x'</div>",
                              "<div class='level_set_name'>!GroupName!</div>", "<div class='level_number'>20</div>",
                              "</div>", "<div class='ref_points'>"})
         expected.push_back(line);
@@ -157,6 +157,25 @@ TEST_F(ReportTest, NotesPathsAndPointsGoOnThePageAsTheyAre) {
     EXPECT_FALSE(HasLine(lines, "<div class='level_number'>20</div>"));
     EXPECT_TRUE(HasLine(lines, "<div class='level_number'>30</div>"));
     EXPECT_TRUE(HasLine(lines, "<div class='pos_z'>2.00</div>"));
+}
+
+// What comes from the part or the machine cannot add markup to the page, nor end an attribute early;
+// the notes are the user's own and may.
+TEST_F(ReportTest, TextsFromThePartAndTheMachineAreEscapedAndNotesAreNot) {
+    OpenPart(PartText({{20, "E<7><script>alert(1)</script>", true}}, {{21, 20, 1, 2, 5}}), "O'Neil & Co/<part>.kpart");
+    KelvoSetUserName(u"ann<b>");
+    const std::string css = Folder() + "/O'Neil & Co/style.css";
+    Run({"type 18014 \"" + css + "\"", "type 18027 \"/js/x.js' onload='alert(1)\"", "type 18100 \"<i>fine</i>\"",
+         "click 18021", "click 2"});
+    std::vector<std::string> lines = ReadLines(Folder() + "/O'Neil & Co/<part>.html");
+    ASSERT_GT(lines.size(), 8u);
+    EXPECT_EQ(lines[5], "<link rel='stylesheet' href='file://" + Folder() + "/O&#39;Neil%20&amp;%20Co/style.css' />");
+    EXPECT_EQ(lines[6], "<script src='file:///js/x.js&#39;%20onload=&#39;alert(1)' defer></script>");
+    EXPECT_TRUE(HasLine(lines, "<div class='level_name'>E&lt;7&gt;&lt;script&gt;alert(1)&lt;/script&gt;</div>"));
+    EXPECT_TRUE(HasLine(lines, "<div class='user'>ann&lt;b&gt;</div>"));
+    EXPECT_TRUE(HasLine(lines, "<div class='part_file_path'>" + Folder() + "/O'Neil &amp; Co</div>"));
+    EXPECT_TRUE(HasLine(lines, "<div class='part_file_name'>&lt;part&gt;</div>"));
+    EXPECT_TRUE(HasLine(lines, "<div class='note'><i>fine</i></div>"));
 }
 
 TEST_F(ReportTest, ReportThatCannotBeWrittenIsPassedOverAndTheHostStillOpensIt) {

@@ -12,6 +12,8 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 std::u16string U(const char* s) { return KelvoUtf8ToUtf16(s); }
 
 struct PathCase {
@@ -180,6 +182,34 @@ TEST(FileDialogs, TheUserChoosesCancelsOrIsAskedAgain) {
         }
         EXPECT_TRUE(camhost::Session::Current().Empty()) << c.name;
     }
+
+    // A relative answer is a full path: from the script's folder, or the working folder without one.
+    fs::create_directories(dir + "/sub");
+    const fs::path here = fs::current_path();
+    fs::current_path(dir + "/sub");
+    const struct {
+        const char* name;
+        std::string base;
+        std::string typed;
+        std::string path;
+    } relative[] = {
+        {"from the working folder", "", "../exists.xml", existing},
+        {"from the script's folder", dir, "exists.xml", existing},
+        {"from a relative script folder", "..", "./sub/../exists.xml", existing},
+    };
+    for (const auto& c : relative) {
+        camhost::Session::Current().SetBaseFolder(c.base);
+        kelvotest::Queue({"choose-file " + c.typed});
+        CFileDialog dlg(TRUE, u".xml", nullptr, 0, u"XML Files (*.xml)|*.xml||");
+        EXPECT_EQ(dlg.DoModal(), IDOK) << c.name;
+        EXPECT_EQ(dlg.GetPathName().ToUtf8(), c.path) << c.name;
+    }
+    camhost::Session::Current().SetBaseFolder("");
+    kelvotest::Queue({"choose-folder ."});
+    CFolderPickerDialog workingFolder;
+    EXPECT_EQ(workingFolder.DoModal(), IDOK);
+    EXPECT_EQ(workingFolder.GetPathName().ToUtf8(), dir + "/sub");
+    fs::current_path(here);
 
     kelvotest::Queue({"choose-folder \"" + dir + "/nowhere\"", "answer ok", "choose-folder \"" + dir + "\""});
     CFolderPickerDialog picker;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <png.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,6 +27,21 @@ std::string TempDir(const std::string& name) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir.string();
+}
+
+PngPicture ReadPng(const std::string& path) {
+    PngPicture picture;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
+    image.format = PNG_FORMAT_BGRA;  // 0xAARRGGBB in a little-endian word
+    std::vector<unsigned> pixels(static_cast<size_t>(image.width) * image.height);
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return picture;
+    picture.ok = true;
+    picture.width = static_cast<int>(image.width);
+    picture.height = static_cast<int>(image.height);
+    picture.pixels = std::move(pixels);
+    return picture;
 }
 
 void Queue(const std::vector<std::string>& lines) {

@@ -22,6 +22,17 @@ std::string TempDir(const std::string& name);
 std::string ReadText(const std::string& path);
 void WriteText(const std::string& path, const std::string& text);
 
+// A PNG file read back with libpng: its size and pixels as 0xAARRGGBB, top row first; ok false
+// (and nothing else set) when the file is missing or not a PNG.
+struct PngPicture {
+    bool ok = false;
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned> pixels;
+    unsigned At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+PngPicture ReadPng(const std::string& path);
+
 // Queues user actions written as script lines ("click 1", "type 1001 \"abc\"").
 void Queue(const std::vector<std::string>& lines);
 // Whether some transcript line contains the text.

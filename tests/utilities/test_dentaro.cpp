@@ -385,6 +385,26 @@ TEST_F(DentaroTest, AnEmptyFileLoadsNothingSilently) {
     EXPECT_FALSE(kelvotest::TranscriptHas("msgbox")) << kelvotest::TranscriptText();
 }
 
+TEST_F(DentaroTest, ACutFileReportsTheArchiveErrorAndKeepsTheHeadsReadBeforeIt) {
+    const std::vector<TestHead> heads{Named(u"First"), Named(u"Second")};
+    const std::string whole = HeadFile(heads, 1);
+    const size_t firstEnds = HeadFile({heads[0]}, 1).size();
+    for (size_t length = 1; length < whole.size(); ++length) {
+        SCOPED_TRACE(length);
+        kelvotest::WriteText(CfgPath(), whole.substr(0, length));
+        Run({"dentaro-probe", "click 1"});
+        ASSERT_EQ(Views().size(), 1u);
+        const std::vector<std::u16string> kept =
+            length >= firstEnds ? std::vector<std::u16string>{u"First"} : std::vector<std::u16string>{};
+        EXPECT_EQ(Views()[0].items, kept);
+        EXPECT_EQ(Views()[0].selected, -1);
+        EXPECT_TRUE(kelvotest::TranscriptHas("An unexpected end of file was found while reading")) << kelvotest::TranscriptText();
+        // The dialog goes on; with no head selected OK stores what was kept and closes like Cancel.
+        EXPECT_FALSE(kelvotest::TranscriptHas(kWithinTolerance));
+        EXPECT_EQ(Cfg(), HeadFile(length >= firstEnds ? std::vector<TestHead>{heads[0]} : std::vector<TestHead>{}, -1));
+    }
+}
+
 // ---- the search ----
 
 TEST_F(DentaroTest, AReachableToolAxisShowsTheMessageAndChangesNothing) {

@@ -232,6 +232,28 @@ TEST_F(OptionsDialog, WithoutTheKelvoFolderOkWritesNothingAndSaysNothing) {
     EXPECT_FALSE(kelvotest::TranscriptHas("msgbox")) << kelvotest::TranscriptText();
 }
 
+// The archive's error leaves the dialog's set-up unfinished: the framework reports it, the dialog
+// still opens, and the members read before the cut keep the file's values without being shown.
+TEST_F(OptionsDialog, ACutFileIsReportedAndTheDialogStillOpens) {
+    const std::string bytes = CfgBytes(Stored());
+    WriteCfg(bytes.substr(0, 20));
+    CMyDialog dialog;
+    EXPECT_EQ(Run(dialog, {"answer ok", "snap", "click 2"}), IDCANCEL);
+    EXPECT_TRUE(kelvotest::TranscriptHas("msgbox: \"An unexpected end of file was found while reading"))
+        << kelvotest::TranscriptText();
+    ASSERT_EQ(Snaps().size(), 1u);
+    // The fields show the defaults the framework's own set-up exchanged, before the file was read.
+    EXPECT_EQ(Snaps()[0].text.at(18034), "1");
+    EXPECT_EQ(Snaps()[0].text.at(18035), "PRG");
+    for (int id : {18036, 18037, 18038, 18039}) EXPECT_EQ(Snaps()[0].check.at(id), BST_UNCHECKED) << id;
+    EXPECT_EQ(dialog.digits, 4u);
+    EXPECT_EQ(dialog.step, -2);
+    EXPECT_EQ(dialog.text, CString(_T("ABC")));
+    EXPECT_EQ(dialog.start, 1u);
+    EXPECT_EQ(dialog.mode, 18036);
+    EXPECT_EQ(kelvotest::ReadText(CfgPath()), bytes.substr(0, 20)) << "Cancel writes nothing";
+}
+
 // A file cut anywhere: the fields before the cut take the file's values, the others keep theirs.
 TEST_F(RetikkaTest, EveryCutLengthOfTheFileKeepsWhatWasReadBeforeIt) {
     MakeKelvoFolder();

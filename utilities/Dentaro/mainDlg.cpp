@@ -1,21 +1,11 @@
 // The head-selection dialog and the head file.
 #include "mainDlg.h"
 
-#include <shlobj.h>
-
 #include "DentaroDlg.h"
 #include "addin_shell.h"
 #include "res/resource.h"
 
 namespace {
-
-// Common documents\Kelvo\dentaro.cfg; empty when it does not fit a path buffer.
-CString HeadFilePath() {
-    WCHAR folder[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, 0, folder))) return CString();
-    CString path = CString(folder) + _T("\\Kelvo\\dentaro.cfg");
-    return path.GetLength() < MAX_PATH ? path : CString();
-}
 
 void SerializeHead(HeadDef& head, CArchive& ar) {
     if (ar.IsStoring())
@@ -114,7 +104,7 @@ void RemoveHead(mainDlg& dialog, const CString& name) {
 }
 
 void SerializeHeadList(mainDlg& dialog, bool load) {
-    const CString path = HeadFilePath();
+    const CString path = KelvoDocumentsPath(_T("dentaro.cfg"));
     if (path.IsEmpty()) return;
     CFile file;
     const UINT mode = load ? CFile::modeReadWrite | CFile::shareExclusive

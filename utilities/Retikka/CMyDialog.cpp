@@ -2,9 +2,6 @@
 // retikka.cfg, read when the dialog opens and written when the user presses OK.
 #include "CMyDialog.h"
 
-#include <shlobj.h>
-#include <shlwapi.h>
-
 #include "addin_shell.h"
 
 namespace {
@@ -19,12 +16,7 @@ void Enable(CWnd& dialog, UINT id, BOOL enable) {
 
 }  // namespace
 
-CString RenameSettingsPath() {
-    WCHAR path[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, 0, path))) return CString();
-    if (!PathAppendW(path, _T("Kelvo\\retikka.cfg"))) return CString();
-    return CString(path);
-}
+CString RenameSettingsPath() { return KelvoDocumentsPath(_T("retikka.cfg")); }
 
 CMyDialog::CMyDialog() : MCDialog(IDD_RENAME_OPTIONS, nullptr, -1, false, 1, true) {}
 

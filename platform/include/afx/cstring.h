@@ -93,9 +93,8 @@ public:
     BOOL LoadString(UINT id);
     BOOL LoadString(HINSTANCE instance, UINT id);
 
-    // Platform conversions (this build only): UTF-8 and wchar_t text.
+    // Platform conversion (this build only): UTF-8 text.
     std::string ToUtf8() const;
-    std::wstring ToWide() const;
     const std::u16string& Str() const { return m_s; }
     std::u16string& Str() { return m_s; }
 

@@ -8,6 +8,3 @@
 // UTF-16 to UTF-8 with every '\' turned into '/'; a null path gives an empty string.
 // Callers that stand in for a 260-unit Windows buffer check the length of the UTF-16 path themselves.
 KELVO_PLATFORM_API std::string KelvoNativePath(LPCWSTR path);
-// The same path as wchar_t text with '/' separators, for libraries that open files themselves
-// (pugixml's load_file and save_file).
-KELVO_PLATFORM_API std::wstring KelvoWidePath(LPCWSTR path);

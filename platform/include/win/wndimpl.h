@@ -69,6 +69,9 @@ KELVO_PLATFORM_API LRESULT DefWindowProcW(HWND wnd, UINT msg, WPARAM wParam, LPA
 
 // Top-level windows in z-order, topmost last.
 KELVO_PLATFORM_API std::vector<HWND> KelvoTopLevelWindows();
+// The program's main window, made at the first call: it lives as long as the program and is not
+// among the top-level windows above.
+KELVO_PLATFORM_API HWND KelvoMainWindow();
 // Sends WM_COMMAND with a notification code from a control to its parent, as controls do.
 KELVO_PLATFORM_API LRESULT KelvoNotifyParent(HWND control, UINT code);
 // Sends WM_NOTIFY with the given header (hwndFrom and idFrom are filled in) to the control's parent.

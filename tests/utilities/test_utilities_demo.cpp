@@ -1,9 +1,8 @@
-// The plane finder's part of the bundled demo, and the script step that makes a plane active.
+// The utilities' part of the bundled demo (the plane finder, the STL level exporter), and the script
+// step that makes a plane active.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <sys/wait.h>
 
 #include "app/host_app.h"
 #include "cam_planes.h"
@@ -14,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(PlaneFinderDemo, CreatesThePlaneOnceAndReusesItOnTheSecondRun) {
+TEST(UtilitiesDemo, ThePlaneFinderCreatesThePlaneOnceAndReusesItOnTheSecondRun) {
     std::string root;
     const std::string transcript = kelvotest::RunDemoCopy("plane-finder-demo", &root);
     ASSERT_FALSE(transcript.empty());
@@ -31,7 +30,22 @@ TEST(PlaneFinderDemo, CreatesThePlaneOnceAndReusesItOnTheSecondRun) {
     EXPECT_EQ(kelvotest::ReadText(root + "/documents/Kelvo/dentaro.cfg").substr(12, name.size()), name);
 }
 
-TEST(PlaneFinderDemo, ThePlaneStepActivatesAPlaneByName) {
+TEST(UtilitiesDemo, TheLevelExporterWritesTheVisibleLevelsBesideThePart) {
+    std::string root;
+    const std::string transcript = kelvotest::RunDemoCopy("level-exporter-demo", &root);
+    ASSERT_FALSE(transcript.empty());
+    const std::string folder = root + "/examples/parts/mould-stl/";
+    EXPECT_NE(transcript.find("msgbox: \"3 STL files written.\""), std::string::npos) << transcript;
+    // 12 triangles for each box, 2 x 24 x 16 for the core surface; the hidden sketch level has no file.
+    const std::pair<const char*, size_t> files[] = {{"Block.stl", 12}, {"Core surface.stl", 768}, {"Level 3.stl", 12}};
+    for (const auto& [name, triangles] : files) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(kelvotest::ReadText(folder + name).size(), 84 + 50 * triangles);
+    }
+    EXPECT_FALSE(fs::exists(folder + "Sketch.stl"));
+}
+
+TEST(UtilitiesDemo, ThePlaneStepActivatesAPlaneByName) {
     camhost::ScriptParse bad = camhost::ParseScript("plane sideways Top\n", "s");
     EXPECT_FALSE(bad.ok);
     EXPECT_EQ(bad.error, "s:1: expects plane construction|tool|graphics|work <plane name>");

@@ -1,0 +1,19 @@
+// Curves as polylines: arcs of the host's arc record and splines from their knots and weights.
+#pragma once
+
+#include <vector>
+
+#include "cam_types.h"
+
+namespace camhost {
+
+// World points along the arc (its centre in the coordinates of its view), segments at most
+// maxStep radians apart; the first and last point are the arc's ends.
+KELVO_EXPORT std::vector<P3D> ArcPolyline(const a_3d& arc, double maxStep = 0.05);
+// The spline at parameter t of its knot range (clamped to it); the curve's first point when it has
+// fewer than two points.
+KELVO_EXPORT P3D SplinePoint(const SplineCurve& curve, double t);
+// World points along the spline, `segments` steps evenly over its parameter range.
+KELVO_EXPORT std::vector<P3D> SplinePolyline(const SplineCurve& curve, int segments = 64);
+
+}  // namespace camhost
