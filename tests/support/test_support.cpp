@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <sys/wait.h>
+
 #include "app/host_app.h"
 
 namespace kelvotest {
@@ -77,5 +79,18 @@ std::string ReadText(const std::string& path) {
 }
 
 void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::string RunDemoCopy(const std::string& name, std::string* root) {
+    namespace fs = std::filesystem;
+    const std::string folder = TempDir(name);
+    if (root) *root = folder;
+    fs::copy(std::string(KELVO_SOURCE_DIR) + "/examples", folder + "/examples", fs::copy_options::recursive);
+    fs::create_directories(folder + "/documents/Kelvo");
+    const std::string out = folder + "/transcript.txt";
+    const std::string cmd = BinDir() + "/kelvo-host --script " + folder + "/examples/demo.kelvo --documents " + folder +
+                            "/documents > " + out + " 2>&1";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? ReadText(out) : std::string();
+}
 
 }  // namespace kelvotest

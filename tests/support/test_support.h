@@ -39,6 +39,11 @@ void Queue(const std::vector<std::string>& lines);
 bool TranscriptHas(const std::string& text);
 std::string TranscriptText();
 
+// Runs the bundled demo session with kelvo-host on a copy of the examples in a fresh folder of that
+// name (the common documents folder beside them); answers the transcript, empty when the host did
+// not exit normally. *root receives the folder.
+std::string RunDemoCopy(const std::string& name, std::string* root = nullptr);
+
 // Loads a library through the platform loader and unloads it at the end of the scope.
 class Library {
 public:

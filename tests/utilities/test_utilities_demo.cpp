@@ -2,9 +2,7 @@
 // step that makes a plane active.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <sys/wait.h>
 
 #include "app/host_app.h"
 #include "cam_planes.h"
@@ -15,20 +13,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs the bundled demo on a copy of the examples; answers the transcript.
-std::string RunDemo(const std::string& root) {
-    fs::copy(std::string(KELVO_SOURCE_DIR) + "/examples", root + "/examples", fs::copy_options::recursive);
-    const std::string out = root + "/transcript.txt";
-    const std::string cmd = kelvotest::BinDir() + "/kelvo-host --script " + root + "/examples/demo.kelvo --documents " +
-                            root + "/documents > " + out + " 2>&1";
-    const int status = std::system(cmd.c_str());
-    EXPECT_TRUE(WIFEXITED(status));
-    return kelvotest::ReadText(out);
-}
-
 TEST(UtilitiesDemo, ThePlaneFinderCreatesThePlaneOnceAndReusesItOnTheSecondRun) {
-    const std::string root = kelvotest::TempDir("plane-finder-demo");
-    const std::string transcript = RunDemo(root);
+    std::string root;
+    const std::string transcript = kelvotest::RunDemoCopy("plane-finder-demo", &root);
+    ASSERT_FALSE(transcript.empty());
     const std::string section = transcript.substr(transcript.find("indexing.kpart"));
     const std::string added = "part: plane 9 \"Angled face_error 0.206\u00B0\" added, comment \"A-54 B+54\"";
     ASSERT_NE(section.find(added), std::string::npos) << section;
@@ -43,8 +31,9 @@ TEST(UtilitiesDemo, ThePlaneFinderCreatesThePlaneOnceAndReusesItOnTheSecondRun) 
 }
 
 TEST(UtilitiesDemo, TheLevelExporterWritesTheVisibleLevelsBesideThePart) {
-    const std::string root = kelvotest::TempDir("level-exporter-demo");
-    const std::string transcript = RunDemo(root);
+    std::string root;
+    const std::string transcript = kelvotest::RunDemoCopy("level-exporter-demo", &root);
+    ASSERT_FALSE(transcript.empty());
     const std::string folder = root + "/examples/parts/mould-stl/";
     EXPECT_NE(transcript.find("msgbox: \"3 STL files written.\""), std::string::npos) << transcript;
     // 12 triangles for each box, 2 x 24 x 16 for the core surface; the hidden sketch level has no file.
