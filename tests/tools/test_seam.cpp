@@ -22,7 +22,8 @@ struct Outcome {
 };
 
 Outcome CheckSeam(const std::string& root) {
-    const std::string log = root + "/check.log";
+    // The log goes beside, never into, the tree being checked.
+    const std::string log = kelvotest::TempDir("seam-log") + "/check.log";
     const std::string command = "'" + std::string(KELVO_SOURCE_DIR) + "/scripts/check-seam.sh' '" + root + "' > '" +
                                 log + "' 2>&1";
     const int status = std::system(command.c_str());
