@@ -85,4 +85,8 @@ KELVO_EXPORT bool SplitWords(const std::string& line, std::vector<std::string>& 
 // script resolve against baseFolder.
 KELVO_EXPORT bool RunScript(const std::vector<ScriptStep>& steps, const std::string& baseFolder);
 
+// The part's operations as text lines (the script's "operations"): each with its group, tool and
+// chains, and every chain with its entities.
+KELVO_EXPORT std::vector<std::string> OperationListing();
+
 }  // namespace camhost

@@ -38,6 +38,7 @@ const std::map<std::string, HostCommandInfo>& HostCommands() {
         {"nci", {1, 1, "nci <operation id>"}},
         {"view-picture", {1, 1, "view-picture <PNG file>"}},
         {"fit", {0, 0, "fit"}},
+        {"operations", {0, 0, "operations"}},
     };
     return commands;
 }
@@ -223,6 +224,8 @@ bool RunScript(const std::vector<ScriptStep>& steps, const std::string& baseFold
             if (!ActivatePlane(step.args[0], step.args[1])) ok = false;
         } else if (step.command == "undo") {
             UndoNewestStep();
+        } else if (step.command == "operations") {
+            for (const auto& line : OperationListing()) Transcript("operations", line);
         } else if (step.command == "nci") {
             std::vector<std::string> lines;
             if (!NciSectionText(static_cast<int>(*ParseNumber(step.args[0])), lines)) ok = false;

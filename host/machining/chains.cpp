@@ -286,7 +286,12 @@ void Machining::StoreChains(int opId, const CHAIN* chains) {
     CHAIN* copy = CopyChains(chains);
     if (!copy) return;
     CHAIN*& own = m_chains[opId];
-    append_chain(&own, copy);
+    // One at a time: append_chain takes a single chain and ends the list after it.
+    while (copy) {
+        CHAIN* next = copy->next;
+        append_chain(&own, copy);
+        copy = next;
+    }
 }
 
 void Machining::DropChains(int opId) {

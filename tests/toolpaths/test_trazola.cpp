@@ -7,9 +7,14 @@
 #include <cmath>
 #include <optional>
 
+#include "cam_chains.h"
 #include "cam_db.h"
 #include "cam_graphics.h"
+#include "cam_operations.h"
+#include "cam_tools.h"
 #include "cam_undo.h"
+#include "app/host_app.h"
+#include "machining/machining.h"
 #include "part/part_db.h"
 #include "part/part_file.h"
 #include "test_support.h"
@@ -32,8 +37,14 @@ struct Segment {
 
 class TrazolaTest : public testing::Test {
 protected:
-    void SetUp() override {
+    // A new part with a mill machine group, where the sketcher works.
+    static void NewMillPart() {
         camhost::NewPart();
+        ASSERT_NE(camhost::CurrentMachining().AddMachineGroup(u"Machine Group-1", MACHINE_MILL), nullptr);
+    }
+
+    void SetUp() override {
+        NewMillPart();
         ASSERT_TRUE(m_addin) << "Trazola did not load";
         m_command = m_addin.Proc<CommandFn>("TrazolaFunc");
         ASSERT_NE(m_command, nullptr);
@@ -101,7 +112,7 @@ TEST_F(TrazolaTest, DiameterPromptOffersTwoWithinItsBounds) {
     };
     for (const PromptCase& c : cases) {
         SCOPED_TRACE(c.name);
-        camhost::NewPart();
+        NewMillPart();
         camhost::ClearTranscript();
         std::vector<std::string> actions = c.answers;
         actions.insert(actions.end(), {Click(0, 0), Click(10, 0), "end-input", "answer no"});
@@ -153,15 +164,18 @@ TEST_F(TrazolaTest, OrthoSnapWithinTenScreenUnits) {
     };
     for (const SnapCase& c : cases) {
         SCOPED_TRACE(c.name);
-        camhost::NewPart();
+        NewMillPart();
         camhost::ClearTranscript();
         std::vector<std::string> actions = {"number", Click(0, 0)};
         actions.insert(actions.end(), c.events.begin(), c.events.end());
         actions.insert(actions.end(), {"end-input", "answer no"});
         Run(actions);
         camhost::Session::Current().Clear();
-        if (c.line) ExpectLines({*c.line});
-        else ExpectLines({});
+        if (c.line) {
+            ExpectLines({*c.line});
+        } else {
+            ExpectLines({});
+        }
     }
 }
 
@@ -206,7 +220,7 @@ TEST_F(TrazolaTest, AbortRemovesEveryLineOfTheSketch) {
     } cases[] = {{"escape", "graphics-key escape"}, {"no action left", nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        camhost::NewPart();
+        NewMillPart();
         // A line of the part that the sketch must leave alone.
         ent kept{};
         kept.kind = ENT_LINE;
@@ -224,6 +238,131 @@ TEST_F(TrazolaTest, AbortRemovesEveryLineOfTheSketch) {
         ExpectLines({{0, 0, -5, -5}});
         EXPECT_EQ(camhost::CurrentPart().OpenTransactions(), 0);
         EXPECT_EQ(camhost::CurrentPart().UndoStepCount(), 0);
+    }
+}
+
+// The operations of the part, and for each the line ids of its chains.
+std::vector<operation*> Operations() {
+    std::vector<operation*> ops;
+    Cnc::Tool::TpPartOpList& list = Cnc::Globals::Database::MainOpMgr().GetMainOpList();
+    for (std::int64_t i = 0; i < list.GetSize(); ++i) ops.push_back(list.GetAt(i));
+    return ops;
+}
+
+std::vector<std::vector<int>> ChainIds(int opId) {
+    chain_manager_info info{};
+    info.op_idn = opId;
+    info.mode = CHNMGR_READ;
+    bool ok = false;
+    chain_manager(&info, 0, &ok, 0);
+    std::vector<std::vector<int>> chains;
+    for (CHAIN* c = info.chns; c; c = c->next) {
+        chains.emplace_back();
+        for (CHAIN_ENT* e = c->start; e; e = e->next) chains.back().push_back(e->id);
+    }
+    return chains;
+}
+
+std::vector<int> LineIds() {
+    std::vector<int> ids;
+    for (DB_LIST_ENT* n = Cnc::Globals::Database::DbStart(); n; n = n->next)
+        if (n->eptr->kind == ENT_LINE) ids.push_back(n->eptr->id);
+    return ids;
+}
+
+TEST_F(TrazolaTest, FinishedPolylinesBecomeTheChainsOfOneNewOperation) {
+    // Three polylines, the second ended without a segment.
+    Run({"number 6", Click(0, 0), Click(10, 0), Click(10, 10), "graphics-key enter", "answer yes", "graphics-key enter",
+         "answer yes", Click(0, 20), Click(20, 20), "end-input", "answer no"});
+    const std::vector<int> lines = LineIds();
+    ASSERT_EQ(lines.size(), 3u);
+    const std::vector<operation*> ops = Operations();
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0]->opcode, 1);
+    EXPECT_EQ(ops[0]->cc_type, 4);
+    const std::vector<std::vector<int>> expected = {{lines[0], lines[1]}, {lines[2]}};
+    EXPECT_EQ(ChainIds(ops[0]->op_idn), expected);
+
+    // The new tool: diameter 6, number 1, named after the sketcher, in the part's units; the
+    // operation holds it.
+    std::shared_ptr<Cnc::Tool::TlAssembly> assembly;
+    ASSERT_TRUE(Cnc::Tool::GetToolSystem().GetCurrentAssembly(1, assembly));
+    std::shared_ptr<const Cnc::Tool::TlTool> tool = assembly->GetMainToolCPtr();
+    EXPECT_EQ(tool->GetName(), CString(u"Trazola"));
+    EXPECT_DOUBLE_EQ(tool->GetOverallDiameter(), 6.0);
+    EXPECT_EQ(tool->GetToolNumber(), 1);
+    EXPECT_EQ(tool->GetToolType(), 10);
+    EXPECT_TRUE(tool->IsMetric());
+    EXPECT_EQ(ops[0]->tool.tool_number, 1);
+    EXPECT_DOUBLE_EQ(ops[0]->tool.diameter, 6.0);
+    EXPECT_EQ(ops[0]->tool.assembly_id, assembly->GetID());
+    EXPECT_EQ(std::u16string(ops[0]->tool.name), u"Trazola");
+}
+
+TEST_F(TrazolaTest, OperationListingShowsTheToolAndTheChainsLines) {
+    Run({"number 6", Click(0, 0), Click(10, 0), Click(10, 10), "graphics-key enter", "answer yes", Click(0, 20),
+         Click(20, 20), "end-input", "answer no"});
+    const std::vector<std::string> expected = {
+        "operation 1, type 1, group 2 \"Toolpath Group-1\"",
+        "  tool 1 \"Trazola\", kind 10, diameter 6.0000 mm, assembly 1",
+        "  chain 1: 2 entities",
+        "    line 1 (0.0000, 0.0000, 0.0000) to (10.0000, 0.0000, 0.0000)",
+        "    line 2 (10.0000, 0.0000, 0.0000) to (10.0000, 10.0000, 0.0000)",
+        "  chain 2: 1 entity",
+        "    line 3 (0.0000, 20.0000, 0.0000) to (20.0000, 20.0000, 0.0000)",
+    };
+    EXPECT_EQ(camhost::OperationListing(), expected);
+    std::vector<std::string> nci;
+    EXPECT_TRUE(camhost::NciSectionText(1, nci));
+    EXPECT_GT(nci.size(), 4u);
+}
+
+TEST_F(TrazolaTest, ToolFollowsThePartUnitsAndEveryCommandMakesItsOwn) {
+    camhost::CurrentPart().SetMetric(false);
+    for (const char* diameter : {"number 0.5", "number 0.25"}) {
+        Run({diameter, Click(0, 0), Click(10, 0), "end-input", "answer no"});
+        camhost::Session::Current().Clear();
+    }
+    const std::vector<operation*> ops = Operations();
+    ASSERT_EQ(ops.size(), 2u);
+    EXPECT_NE(ops[0]->op_idn, ops[1]->op_idn);
+    EXPECT_NE(ops[0]->tool.assembly_id, ops[1]->tool.assembly_id);
+    EXPECT_DOUBLE_EQ(ops[0]->tool.diameter, 0.5);
+    EXPECT_DOUBLE_EQ(ops[1]->tool.diameter, 0.25);
+    EXPECT_EQ(ops[1]->tool.metric, 0);
+    EXPECT_EQ(ChainIds(ops[1]->op_idn), (std::vector<std::vector<int>>{{LineIds()[1]}}));
+}
+
+TEST_F(TrazolaTest, NothingIsMadeWithoutChainsOrWithoutAMillMachine) {
+    const struct {
+        const char* name;
+        int machineKind;  // -1: no machine group
+        std::vector<std::string> actions;
+        bool prompted;
+    } cases[] = {
+        {"aborted sketch", MACHINE_MILL, {"number", Click(0, 0), Click(10, 0), "graphics-key escape"}, true},
+        {"only empty polylines", MACHINE_MILL,
+         {"number", "graphics-key enter", "answer yes", Click(0, 0), "graphics-key enter", "answer no"}, true},
+        {"cancelled prompt", MACHINE_MILL, {"cancel"}, true},
+        {"router machine", MACHINE_ROUTER, {"cancel"}, true},
+        {"lathe machine", MACHINE_LATHE, {"number"}, false},
+        {"no machine group", -1, {"number"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        camhost::NewPart();
+        if (c.machineKind >= 0)
+            camhost::CurrentMachining().AddMachineGroup(u"Machine", static_cast<std::uint8_t>(c.machineKind));
+        camhost::ClearTranscript();
+        EXPECT_EQ(static_cast<unsigned>(Run(c.actions)), 0x80000000u);
+        camhost::Session::Current().Clear();
+        EXPECT_EQ(kelvotest::TranscriptHas("Tool diameter"), c.prompted);
+        EXPECT_TRUE(Operations().empty());
+        std::shared_ptr<Cnc::Tool::TlAssembly> assembly;
+        EXPECT_FALSE(Cnc::Tool::GetToolSystem().GetCurrentAssembly(1, assembly));
+        if (!c.prompted) {
+            EXPECT_FALSE(kelvotest::TranscriptHas("msgbox"));
+        }
     }
 }
 

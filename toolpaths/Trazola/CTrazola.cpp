@@ -1,5 +1,6 @@
 // The toolpath sketch: tool diameter prompt, the event loop with point placement, ortho snap,
-// preview and single-step undo, all inside one undo transaction.
+// preview and single-step undo, all inside one undo transaction; then the chains of the finished
+// polylines, a new tool of the sketched diameter and one operation on those chains.
 #include "CTrazola.h"
 
 #include <afxwin.h>
@@ -9,11 +10,14 @@
 #include <cstring>
 
 #include "addin_shell.h"
+#include "cam_chains.h"
 #include "cam_db.h"
 #include "cam_graphics.h"
 #include "cam_input.h"
 #include "cam_part.h"
+#include "cam_operations.h"
 #include "cam_planes.h"
+#include "cam_tools.h"
 #include "cam_undo.h"
 
 namespace {
@@ -38,8 +42,9 @@ double Distance(const p_3d& a, const p_3d& b) {
 }  // namespace
 
 CTrazola::CTrazola()
-    : m_cursorId(-1), m_leftRubberId(-1), m_rightRubberId(-1), m_prevPoint{0, 0, 0}, m_noPrev(true) {
+    : m_cursorId(-1), m_leftRubberId(-1), m_rightRubberId(-1), m_prevPoint{0, 0, 0}, m_noPrev(true), m_chains(nullptr) {
     std::memset(&m_cursor, 0, sizeof m_cursor);
+    std::memset(&m_chainHash, 0, sizeof m_chainHash);
 }
 
 void CTrazola::OffsetLines(l_3d& left, l_3d& right) const {
@@ -241,6 +246,57 @@ void CTrazola::UndoTpStep() {
     UpdateTpPreview();
 }
 
-void CTrazola::DoTpChaining() {}
+void CTrazola::DoTpChaining() {
+    if (m_finished.empty()) return;
+    init_chaining(&m_chains, &m_chainHash, 68);
+    for (const std::vector<TpSegment>& polyline : m_finished) {
+        if (polyline.empty()) continue;
+        CHAIN* chain = nullptr;
+        CHAIN_ENT* entry = nullptr;
+        ent entity;
+        std::memset(&entity, 0, sizeof entity);
+        RecordBoundaries_Add_Chain("CTrazola", "CTrazola::DoTpChaining", 241, &chain, true);
+        for (const TpSegment& segment : polyline) {
+            get_ent_from_eptr(segment.node, &entity);
+            add_curve_to_chain(&entity, 0, true, 512, chain, &entry, -1);
+        }
+        append_chain(&m_chains, chain);
+    }
+}
 
-void CTrazola::DoTpOperation() {}
+void CTrazola::DoTpOperation() {
+    if (!m_chains) return;
+    chain_manager_info info;
+    std::memset(&info, 0, sizeof info);
+    operation op;
+    std::memset(&op, 0, sizeof op);
+
+    std::shared_ptr<Cnc::Tool::ITlAssemblyItemFactory> factory = Cnc::Tool::CreateITlAssemblyItemFactory();
+    std::shared_ptr<Cnc::Tool::TlTool> tool = factory ? factory->CreateTool(Cnc::Tool::TOOL_KIND_FLAT_MILL, IsMetric()) : nullptr;
+    if (!tool) return;
+    tool->SetName(_T("Trazola"));
+    if (auto mill = std::dynamic_pointer_cast<Cnc::Tool::TlToolMill>(tool)) mill->SetOverallDiameter(m_cursor.r * 2.0);
+    tool->SetToolNumber(1);
+    Cnc::Tool::IToolSystem& tools = Cnc::Tool::GetToolSystem();
+    bool numberInUse = false;
+    tools.AddTool(tool, 0, &numberInUse, true, true, true, false, false);
+
+    DB_LIST_ENT* node = nullptr;
+    bool ok = false;
+    op.opcode = 1;
+    operation_manager(&op, 10, &node, &ok);
+    op.cc_type = 4;       // the sketch is the tool centre: no cutter compensation
+    op.plane_opts = 0;
+    tools.SetOperationTool(tool, &op, false, false, false, 0, false);
+    operation_manager(&op, 1, &node, &ok);
+
+    info.op_idn = op.op_idn;
+    info.mode = CHNMGR_STORE;
+    info.chns = m_chains;
+    chain_manager(&info, 0, &ok, 0);
+
+    operation_manager(&op, 5, &node, &ok);
+    operation_manager(&op, 3, &node, &ok);
+    operation_manager(&op, ok ? 7 : 4, &node, &ok);
+    tool.reset();
+}

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "cam_chains.h"
 #include "cam_types.h"
 #include "cam_ui.h"
 
@@ -37,6 +38,8 @@ public:
     // Centre: the current point in sketch-view coordinates; radius: the tool radius; view: the sketch view.
     a_3d m_cursor;
     bool m_noPrev;
+    CHAIN* m_chains;
+    CHAIN_HASH m_chainHash;
 
 private:
     // What one event of the sketch loop asks for.
