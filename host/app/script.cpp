@@ -12,6 +12,7 @@
 #include "cam_planes.h"
 #include "part/part_db.h"
 #include "machining/machining.h"
+#include "app/operation_list_text.h"
 #include "part/part_file.h"
 #include "session/transcript.h"
 
@@ -35,6 +36,7 @@ const std::map<std::string, HostCommandInfo>& HostCommands() {
         {"plane", {2, 2, "plane construction|tool|graphics|work <plane name>"}},
         {"undo", {0, 0, "undo"}},
         {"nci", {1, 1, "nci <operation id>"}},
+        {"operations", {0, 0, "operations"}},
     };
     return commands;
 }
@@ -220,6 +222,8 @@ bool RunScript(const std::vector<ScriptStep>& steps, const std::string& baseFold
             if (!ActivatePlane(step.args[0], step.args[1])) ok = false;
         } else if (step.command == "undo") {
             UndoNewestStep();
+        } else if (step.command == "operations") {
+            for (const auto& line : OperationListText()) Transcript("operations", line);
         } else if (step.command == "nci") {
             std::vector<std::string> lines;
             if (!NciSectionText(static_cast<int>(*ParseNumber(step.args[0])), lines)) ok = false;
