@@ -220,6 +220,18 @@ KELVO_EXPORT TpOpMgr& MainOpMgr();
 // Any other code: *ok false, nothing changes.
 KELVO_EXPORT void operation_manager(operation* op, int code, DB_LIST_ENT** node, bool* ok);
 
+// While one exists, the operation manager holds back its display updates (the guard's scope
+// is one batch of changes). Guards nest.
+class KELVO_EXPORT OpMgrDisable {
+public:
+    OpMgrDisable();
+    ~OpMgrDisable();
+    OpMgrDisable(const OpMgrDisable&) = delete;
+    OpMgrDisable& operator=(const OpMgrDisable&) = delete;
+    // Guards alive now.
+    static int Depth();
+};
+
 // A set of operation ids. sortMode 0 keeps the order in which ids were added.
 class KELVO_EXPORT IDArray {
 public:

@@ -66,7 +66,9 @@ p_3d EntryPoint(const CHAIN_ENT& entry) {
     return entry.rev ? second : first;
 }
 
-CHAIN_ENT* AppendEntry(CHAIN* chain, DB_LIST_ENT* node, bool reversed) {
+}  // namespace
+
+CHAIN_ENT* camhost::AppendChainEntry(CHAIN* chain, DB_LIST_ENT* node, bool reversed) {
     auto* entry = new CHAIN_ENT{};
     entry->kind = 0;
     entry->rev = reversed ? 1 : 0;
@@ -80,6 +82,10 @@ CHAIN_ENT* AppendEntry(CHAIN* chain, DB_LIST_ENT* node, bool reversed) {
     chain->closed = chain->num_ents > 1 && Near(ExitPoint(*chain->end), EntryPoint(*chain->start));
     return entry;
 }
+
+namespace {
+
+using camhost::AppendChainEntry;
 
 CHAIN* NewChain(const char* madeBy) {
     auto* chain = new CHAIN{};
@@ -101,7 +107,7 @@ CHAIN* CopyChains(const CHAIN* chains) {
     for (const CHAIN* c = chains; c; c = c->next) {
         CHAIN* copy = NewChain(c->made_by);
         for (const CHAIN_ENT* e = c->start; e; e = e->next) {
-            CHAIN_ENT* entry = AppendEntry(copy, e->e_ptr, e->rev != 0);
+            CHAIN_ENT* entry = AppendChainEntry(copy, e->e_ptr, e->rev != 0);
             entry->kind = e->kind;
         }
         copy->closed = c->closed;
@@ -125,7 +131,7 @@ bool InChain(const CHAIN* chain, const DB_LIST_ENT* node) {
 // Follows connected end points from the start entity, as a person's chain pick does.
 CHAIN* ChainFrom(DB_LIST_ENT* start, int mask) {
     CHAIN* chain = NewChain("user chaining");
-    AppendEntry(chain, start, false);
+    AppendChainEntry(chain, start, false);
     if (start->eptr->kind == ENT_POINT) return chain;
     while (!chain->closed) {
         const p_3d free = ExitPoint(*chain->end);
@@ -143,7 +149,7 @@ CHAIN* ChainFrom(DB_LIST_ENT* start, int mask) {
             }
         }
         if (candidates != 1) break;
-        AppendEntry(chain, found, reversed);
+        AppendChainEntry(chain, found, reversed);
     }
     return chain;
 }
@@ -212,7 +218,7 @@ bool add_curve_to_chain(ent* entity, int, bool, int, CHAIN* chain, CHAIN_ENT** e
         const p_3d last = ExitPoint(*chain->end);
         reversed = Near(second, last) && !Near(first, last);
     }
-    CHAIN_ENT* added = AppendEntry(chain, node, reversed);
+    CHAIN_ENT* added = AppendChainEntry(chain, node, reversed);
     if (entry) *entry = added;
     return true;
 }

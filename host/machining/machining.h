@@ -1,6 +1,32 @@
-// The current part's machining side as the host holds it: groups now; operations, tools, chains
-// and the NCI file join it. The module-facing calls (host/api) work on this; the host program,
-// the part file and tests reach it here.
+// The current part's machining side as the host holds it: machine and operation groups, the main
+// operation list, tools, the chain store and the NCI file. The module-facing calls (host/api) work
+// on this; the host program, the part file and tests reach it here.
+//
+// In the part file it is the top-level section "machining" (written only when the part has groups,
+// operations or tools), an object of:
+//   "groups"   [{"id": 1 and up, "name": text, and for a machine group "machine_kind": 0-255,
+//               "stock": {"shape": integer, "size": [x, y, z], "origin": [x, y, z],
+//                         "cylinder_origin_position": 0-255, "origin_anchor": 0-255},
+//               "stock_plane": {"matrix": rows, "origin": [x, y, z], "view": -8 and up};
+//               for an operation group "machine_group": the id of a machine group listed before it}]
+//   "current_machine_group"  id of a machine group (default: the first)
+//   "tools"    [{"id": 1 and up, "kind": 10-18, "metric": bool, "name": text, "number": integer,
+//               "diameter": number, "tip_offset": number}]: the tool assemblies and their main tools
+//   "current_tool"  id of a tool (default: the first)
+//   "operations"  [operation...] in list order: "id", "type", "text" (at most 79 characters),
+//               "group" (an operation group), "number", "selected" 0-255, "nci_name" (at most 259),
+//               "nci": [start, end] byte positions of its section (whole 256-byte records within
+//               the NCI data; absent: no section), "needs_regeneration", "visible", "post", "updated"
+//               (0-255), "cutter_compensation", "tool": {"assembly" (0 or a listed tool), "number",
+//               "type", "metric", "tip_offset", "diameter", "name"}, "tool_plane": {"matrix": three
+//               rows of three numbers, "view"}, "second_plane": three rows, "plane_options" 0-255,
+//               and the byte blocks "first_parameters" (120 bytes), "second_parameters" (712),
+//               "third_parameters" (128), "kind_area" (1024) as base64, absent when all zero.
+//               Every byte of the record comes back as it was.
+//   "chains"   [{"operation": id, "chains": [{"entities": [{"id": entity id, "reversed": bool}]}]}]
+//   "nci"      base64 of the NCI file: whole 256-byte nci_bin records.
+// Anything that names a group, tool, operation or entity the part lacks, an NCI block that is
+// not whole records, or a section outside it fails the load with "<file>: <field>: <what>".
 #pragma once
 
 #include <cstdio>
@@ -115,6 +141,8 @@ public:
 
     // --- the NCI file ---
     NciFile& Nci() { return m_nci; }
+    // The NCI bytes while the part file is written (the writer reads them after the section).
+    std::vector<std::uint8_t>& SaveSnapshot() { return m_saveSnapshot; }
 
 private:
     int FreeGroupId(int wanted) const;
@@ -134,7 +162,11 @@ private:
 
     std::map<int, CHAIN*> m_chains;
     NciFile m_nci;
+    std::vector<std::uint8_t> m_saveSnapshot;
 };
+
+// Appends an entry for the node's entity to the chain (reversed: it runs from its second end point).
+KELVO_EXPORT CHAIN_ENT* AppendChainEntry(CHAIN* chain, DB_LIST_ENT* node, bool reversed);
 
 // First and second end point of a point, line, arc or spline (a point's are the point itself).
 KELVO_EXPORT void EntityEndPoints(const ent& e, p_3d& first, p_3d& second);

@@ -189,6 +189,16 @@ void operation_manager(operation* op, int code, DB_LIST_ENT** node, bool* ok) {
     if (ok) *ok = done;
 }
 
+// --- display guard ---
+
+namespace {
+int g_opMgrDisabled = 0;
+}
+
+OpMgrDisable::OpMgrDisable() { ++g_opMgrDisabled; }
+OpMgrDisable::~OpMgrDisable() { --g_opMgrDisabled; }
+int OpMgrDisable::Depth() { return g_opMgrDisabled; }
+
 // --- selection ---
 
 void IDArray::Add(int id) {

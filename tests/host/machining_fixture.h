@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "cam_chains.h"
 #include "cam_groups.h"
 #include "cam_operations.h"
 #include "machining/machining.h"
@@ -24,6 +25,33 @@ inline operation AddOperation(std::int16_t type = OP_CONTOUR, const char16_t* te
     operation_manager(&op, 1, &node, &ok);
     EXPECT_TRUE(ok);
     return op;
+}
+
+// A chain of these entities, in this order, as the add-ins build one.
+inline CHAIN* ChainOf(const std::vector<int>& ids) {
+    CHAIN* chain = nullptr;
+    RecordBoundaries_Add_Chain("CTest", "ChainOf", 7, &chain, true);
+    for (int id : ids) {
+        ent e{};
+        bool found = false;
+        GetEntityByID(id, &e, &found);
+        CHAIN_ENT* entry = nullptr;
+        add_curve_to_chain(&e, 0, true, 512, chain, &entry, -1);
+    }
+    return chain;
+}
+
+// Stores that chain for the operation through the chain manager.
+inline void StoreChain(int opId, const std::vector<int>& ids) {
+    CHAIN* chain = ChainOf(ids);
+    chain_manager_info info{};
+    info.op_idn = opId;
+    info.mode = CHNMGR_STORE;
+    info.chns = chain;
+    bool ok = false;
+    chain_manager(&info, 0, &ok, 0);
+    EXPECT_TRUE(ok);
+    free_chains(&chain);
 }
 
 class MachinePartTest : public parttest::NewPartTest {

@@ -41,19 +41,6 @@ std::vector<std::string> Describe(const CHAIN* chains) {
     return out;
 }
 
-CHAIN* BuildChain(const std::vector<int>& ids) {
-    CHAIN* chain = nullptr;
-    RecordBoundaries_Add_Chain("CTest", "BuildChain", 7, &chain, true);
-    for (int id : ids) {
-        ent e{};
-        bool found = false;
-        GetEntityByID(id, &e, &found);
-        CHAIN_ENT* entry = nullptr;
-        add_curve_to_chain(&e, 0, true, 512, chain, &entry, -1);
-    }
-    return chain;
-}
-
 TEST_F(ChainsTest, ChainsKeepTheirEntitiesInOrderAndTurnEntitiesThatRunBackwards) {
     Square();
     CHAIN* chains = reinterpret_cast<CHAIN*>(1);
@@ -61,10 +48,10 @@ TEST_F(ChainsTest, ChainsKeepTheirEntitiesInOrderAndTurnEntitiesThatRunBackwards
     init_chaining(&chains, &hash, 68);
     EXPECT_EQ(chains, nullptr);
     EXPECT_EQ(hash.size, 68);
-    append_chain(&chains, BuildChain({1, 2, 3, 4}));
-    append_chain(&chains, BuildChain({2}));
+    append_chain(&chains, ChainOf({1, 2, 3, 4}));
+    append_chain(&chains, ChainOf({2}));
     EXPECT_EQ(Describe(chains), (std::vector<std::string>{"1 2 3r 4 closed", "2"}));
-    EXPECT_STREQ(chains->made_by, "CTest:BuildChain:7");
+    EXPECT_STREQ(chains->made_by, "CTest:ChainOf:7");
     EXPECT_EQ(chains->num_ents, 4);
     EXPECT_EQ(chains->next->prev, chains);
 
@@ -82,7 +69,7 @@ TEST_F(ChainsTest, ChainsKeepTheirEntitiesInOrderAndTurnEntitiesThatRunBackwards
 TEST_F(ChainsTest, TheStoreKeepsCopiesPerOperationUntilTheyAreDropped) {
     Square();
     const operation op = AddOperation();
-    CHAIN* mine = BuildChain({1, 2});
+    CHAIN* mine = ChainOf({1, 2});
     chain_manager_info info{};
     info.op_idn = op.op_idn;
     info.mode = CHNMGR_STORE;
@@ -100,7 +87,7 @@ TEST_F(ChainsTest, TheStoreKeepsCopiesPerOperationUntilTheyAreDropped) {
     EXPECT_EQ(Describe(info.chns), std::vector<std::string>{"1 2"});
 
     // A second store adds after the chains the operation has.
-    CHAIN* more = BuildChain({3});
+    CHAIN* more = ChainOf({3});
     info.mode = CHNMGR_STORE;
     info.chns = more;
     chain_manager(&info, 1, &ok, 0);
@@ -133,7 +120,7 @@ TEST_F(ChainsTest, TheStoreRefusesMissingOperationsEmptyStoresAndUnknownModes) {
         {"unknown mode", op.op_idn, 3, true},
     };
     for (const Case& c : cases) {
-        CHAIN* chain = c.withChain ? BuildChain({1}) : nullptr;
+        CHAIN* chain = c.withChain ? ChainOf({1}) : nullptr;
         chain_manager_info info{};
         info.op_idn = c.op;
         info.mode = c.mode;
@@ -207,7 +194,7 @@ TEST_F(ChainsTest, TheEntityMaskAndHiddenLevelsLimitWhatTheUserCanChain) {
 
 TEST_F(ChainsTest, HighlightingSelectsTheChainedEntities) {
     Square();
-    CHAIN* chain = BuildChain({1, 3});
+    CHAIN* chain = ChainOf({1, 3});
     draw_chains_sel(chain);
     EXPECT_EQ(parttest::WalkIds(SEL_SELECTED, 0x19058F), (std::vector<int>{1, 3}));
     free_chains(&chain);

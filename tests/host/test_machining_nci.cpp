@@ -148,20 +148,7 @@ TEST_F(NciTest, RegenerationWritesASectionAlongTheChainsThatTheHeaderFollows) {
     operation_manager(&op, 3, nullptr, &ok);
     EXPECT_FALSE(ok);  // no chains yet
 
-    CHAIN* chain = nullptr;
-    RecordBoundaries_Add_Chain("test", "regen", 1, &chain, true);
-    for (int id : {1, 2}) {
-        ent e{};
-        bool found = false;
-        GetEntityByID(id, &e, &found);
-        add_curve_to_chain(&e, 0, true, 512, chain, nullptr, -1);
-    }
-    chain_manager_info info{};
-    info.op_idn = op.op_idn;
-    info.mode = CHNMGR_STORE;
-    info.chns = chain;
-    chain_manager(&info, 0, &ok, 0);
-    free_chains(&chain);
+    StoreChain(op.op_idn, {1, 2});
 
     operation_manager(&op, 3, nullptr, &ok);
     ASSERT_TRUE(ok);

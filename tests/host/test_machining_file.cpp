@@ -1,0 +1,208 @@
+// The machining side in the part file: a full round trip, and damaged sections that are refused
+// with the file and the field named.
+#include <cstring>
+
+#include <nlohmann/json.hpp>
+
+#include "cam_chains.h"
+#include "cam_nci.h"
+#include "cam_tools.h"
+#include "machining_fixture.h"
+
+using namespace machtest;
+
+namespace {
+
+class MachiningFileTest : public MachinePartTest {
+protected:
+    void SetUp() override {
+        MachinePartTest::SetUp();
+        dir = kelvotest::TempDir("machining_file");
+    }
+    // A part with a cylinder stock in a second machine group, a tool, two operations, chains on
+    // the first and NCI sections on both.
+    void BuildPart() {
+        camhost::Machining& m = camhost::CurrentMachining();
+        op_group* lathe = m.AddMachineGroup(CString(u"Lathe"), MACHINE_LATHE);
+        lathe->stock.shape = STOCK_CYLINDER;
+        lathe->stock.x_size = 80;
+        lathe->stock.y_size = 120;
+        lathe->stock.origin = {1, 2, 3};
+        lathe->stock.CylinderOriginPosition = 1;
+        lathe->stock.StockOriginAnchor = 12;
+        lathe->stock_plane.matrix = Matrix33(P3D(0, 1, 0), P3D(-1, 0, 0), P3D(0, 0, 1));
+        lathe->stock_plane.origin = {5, 6, 7};
+        lathe->stock_plane.view = 8;
+        m.SetCurrentMachineGroup(lathe->id);
+
+        auto tool = Cnc::Tool::CreateITlAssemblyItemFactory()->CreateTool(11, false);
+        tool->SetName(CString(u"Ball"));
+        tool->SetToolNumber(4);
+        tool->SetTipOffset(1.5);
+        std::static_pointer_cast<Cnc::Tool::TlToolMill>(tool)->SetOverallDiameter(0.25);
+        Cnc::Tool::GetToolSystem().AddTool(tool, 0, nullptr, true, true, true, false, false);
+
+        camhost::CurrentPart().AddEntity(parttest::Line(0, 0, 10, 0), false);
+        camhost::CurrentPart().AddEntity(parttest::Line(10, 5, 10, 0), false);
+
+        operation first = AddOperation(OP_SKETCH, u"Sketch ä");
+        Cnc::Tool::GetToolSystem().SetOperationTool(tool, &first, false, false, false, 0, false);
+        first.cc_type = 4;
+        first.sel = 1;
+        first.op_num = 100;
+        std::char_traits<char16_t>::copy(first.nci_name, u"/nc/sketch.nci", 15);
+        first.prm2.tip_flag = 1;
+        first.prm1[119] = 7;
+        first.prm3[0] = 9;
+        bool ok = false;
+        operation_manager(&first, 2, nullptr, &ok);
+
+        StoreChain(first.op_idn, {1, 2});
+        operation_manager(&first, 3, nullptr, &ok);
+        ASSERT_TRUE(ok);
+
+        operation second = AddOperation(OP_ADDIN, u"Tilt");
+        std::char_traits<char16_t>::copy(second.u.addin.regen_fn, u"ChookOp_regen_nci", 18);
+        second.u.addin.direction = 1;
+        second.u.addin.flags = 4;
+        operation_manager(&second, 2, nullptr, &ok);
+        CBnciReadWrite writer(second.op_idn);
+        nci_bin r{};
+        r.gcode = NCI_FIVE_AXIS;
+        r.op_idn = second.op_idn;
+        r.u.fax.vec = {0, 0, 1};
+        writer.Add(r);
+        ASSERT_EQ(writer.WriteSection(second.op_idn, false, false), 1);
+    }
+    std::string Save() {
+        const std::string path = dir + "/part.kpart";
+        const camhost::PartFileResult r = camhost::SavePartFile(path);
+        EXPECT_TRUE(r) << r.description;
+        return path;
+    }
+    std::string dir;
+};
+
+std::vector<std::vector<std::uint8_t>> OperationBytes() {
+    std::vector<std::vector<std::uint8_t>> out;
+    for (const auto& op : camhost::CurrentMachining().Operations()) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(op.get());
+        out.emplace_back(bytes, bytes + sizeof(operation));
+    }
+    return out;
+}
+
+TEST_F(MachiningFileTest, GroupsToolsOperationsChainsAndNciComeBackAsTheyWere) {
+    BuildPart();
+    const auto operations = OperationBytes();
+    const auto nci = camhost::CurrentMachining().Nci().Bytes();
+    const StockDefinition stock = GroupsMachineGroup(nullptr)->stock;
+    const StockPlaneData plane = GroupsMachineGroup(nullptr)->stock_plane;
+    const std::string path = Save();
+
+    camhost::NewPart();
+    const camhost::PartFileResult r = camhost::LoadPartFile(path);
+    ASSERT_TRUE(r) << r.description;
+
+    camhost::Machining& m = camhost::CurrentMachining();
+    ASSERT_EQ(m.Groups().size(), 3u);  // two machine groups and the lathe's operation group
+    op_group* current = GroupsMachineGroup(nullptr);
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->name, CString(u"Lathe"));
+    EXPECT_EQ(current->machine_kind, MACHINE_LATHE);
+    EXPECT_EQ(std::memcmp(&current->stock, &stock, sizeof stock), 0);
+    EXPECT_EQ(std::memcmp(&current->stock_plane, &plane, sizeof plane), 0);
+
+    EXPECT_EQ(OperationBytes(), operations);  // every byte of every record
+    EXPECT_EQ(m.Nci().Bytes(), nci);
+
+    const CHAIN* chains = m.ChainsOf(1);
+    ASSERT_NE(chains, nullptr);
+    ASSERT_EQ(chains->num_ents, 2);
+    EXPECT_EQ(chains->start->id, 1);
+    EXPECT_EQ(chains->end->id, 2);
+    EXPECT_EQ(chains->end->rev, 1);
+    EXPECT_EQ(chains->next, nullptr);
+
+    std::shared_ptr<Cnc::Tool::TlAssembly> assembly;
+    ASSERT_TRUE(Cnc::Tool::GetToolSystem().GetCurrentAssembly(1, assembly));
+    const auto tool = assembly->GetMainToolCPtr();
+    EXPECT_EQ(tool->GetName(), CString(u"Ball"));
+    EXPECT_EQ(tool->GetToolType(), 11);
+    EXPECT_FALSE(tool->IsMetric());
+    EXPECT_EQ(tool->GetToolNumber(), 4);
+    EXPECT_DOUBLE_EQ(tool->GetOverallDiameter(), 0.25);
+    EXPECT_DOUBLE_EQ(tool->GetTipOffset(), 1.5);
+
+    // The sections read as before, and the file saves to the same text again.
+    CBnciReadWrite reader;
+    EXPECT_EQ(reader.ReadSection(2, false, 0), 1);
+    EXPECT_EQ(reader.GetData()[0]->gcode, NCI_FIVE_AXIS);
+    const std::string again = dir + "/again.kpart";
+    ASSERT_TRUE(camhost::SavePartFile(again));
+    EXPECT_EQ(kelvotest::ReadText(again), kelvotest::ReadText(path));
+}
+
+TEST_F(MachiningFileTest, APartWithoutMachiningWritesNoSection) {
+    camhost::NewPart();
+    const std::string path = Save();
+    EXPECT_EQ(kelvotest::ReadText(path).find("\"machining\""), std::string::npos);
+}
+
+TEST_F(MachiningFileTest, DamagedSectionsAreRefusedNamingTheFileAndTheField) {
+    BuildPart();
+    const std::string path = Save();
+    const nlohmann::ordered_json good = nlohmann::ordered_json::parse(kelvotest::ReadText(path));
+    using Json = nlohmann::ordered_json;
+    struct Case {
+        const char* name;
+        std::function<void(Json&)> damage;
+        const char* field;
+        const char* what;
+    } cases[] = {
+        {"operation in a missing group", [](Json& m) { m["operations"][0]["group"] = 77; },
+         "machining.operations[0].group", "names operation group 77"},
+        {"operation in a machine group", [](Json& m) { m["operations"][0]["group"] = 1; },
+         "machining.operations[0].group", "names operation group 1"},
+        {"operation with a missing tool", [](Json& m) { m["operations"][0]["tool"]["assembly"] = 9; },
+         "machining.operations[0].tool.assembly", "names tool 9"},
+        {"chains of a missing operation", [](Json& m) { m["chains"][0]["operation"] = 5; },
+         "machining.chains[0].operation", "names operation 5"},
+        {"chain of a missing entity", [](Json& m) { m["chains"][0]["chains"][0]["entities"][1]["id"] = 40; },
+         "machining.chains[0].chains[0].entities[1].id", "names entity 40"},
+        {"NCI data cut short", [](Json& m) { m["nci"] = std::string(m["nci"]).substr(0, 400); },
+         "machining.nci", "is cut short"},
+        {"section past the end", [](Json& m) { m["operations"][1]["nci"] = Json::array({2048, 4096}); },
+         "machining.operations[1].nci", "reaches past the end"},
+        {"section off the records", [](Json& m) { m["operations"][1]["nci"] = Json::array({10, 266}); },
+         "machining.operations[1].nci", "whole records"},
+        {"operation group of a missing machine group", [](Json& m) { m["groups"][1]["machine_group"] = 30; },
+         "machining.groups[1].machine_group", "names machine group 30"},
+        {"missing current machine group", [](Json& m) { m["current_machine_group"] = 3; },
+         "machining.current_machine_group", "names machine group 3"},
+        {"operation id twice", [](Json& m) { m["operations"][1]["id"] = 1; },
+         "machining.operations[1].id", "is taken"},
+        {"over-long operation text", [](Json& m) { m["operations"][0]["text"] = std::string(80, 'x'); },
+         "machining.operations[0].text", "longer than 79"},
+        {"parameter block of another size", [](Json& m) { m["operations"][0]["first_parameters"] = "AAAA"; },
+         "machining.operations[0].first_parameters", "must hold 120 bytes"},
+    };
+    for (const Case& c : cases) {
+        camhost::NewPart();
+        camhost::CurrentMachining().AddMachineGroup(CString(u"Kept"), MACHINE_ROUTER);
+        Json damaged = good;
+        c.damage(damaged["machining"]);
+        const std::string file = dir + "/damaged.kpart";
+        kelvotest::WriteText(file, damaged.dump(1));
+        const camhost::PartFileResult r = camhost::LoadPartFile(file);
+        EXPECT_EQ(r.status, camhost::PartFileStatus::BadField) << c.name;
+        EXPECT_NE(r.description.find("damaged.kpart: " + std::string(c.field) + ": "), std::string::npos)
+            << c.name << ": " << r.description;
+        EXPECT_NE(r.description.find(c.what), std::string::npos) << c.name << ": " << r.description;
+        // The open part stays as it was.
+        ASSERT_NE(GroupsMachineGroup(nullptr), nullptr) << c.name;
+        EXPECT_EQ(GroupsMachineGroup(nullptr)->name, CString(u"Kept")) << c.name;
+    }
+}
+
+}  // namespace
