@@ -1,4 +1,5 @@
-// The part's operations as a person reads them in the operation manager: group, tool and chains.
+// The part's operations as a person reads them in the operation manager: name, group, selection,
+// number and NCI name, then type, tool and chains.
 #include "app/host_app.h"
 
 #include <cstdarg>
@@ -15,12 +16,17 @@ namespace {
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...) {
-    char buffer[512];
+    // Sized by a first pass: NCI names alone can reach hundreds of bytes.
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
     va_end(args);
-    return buffer;
+    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    return text;
 }
 
 // A fixed-size wide field as text, up to its terminator or its end.
@@ -49,12 +55,13 @@ std::vector<std::string> OperationListing() {
     if (m.Operations().empty()) lines.push_back("no operations");
     for (const auto& op : m.Operations()) {
         const op_group* group = m.FindGroup(op->group);
-        lines.push_back(Format("operation %d, type %d, group %d %s", op->op_idn, op->opcode, op->group,
-                               group ? Quote(std::u16string(group->name.GetString())).c_str() : "(none)"));
+        lines.push_back(Format("operation %d %s in %s: %s, number %d, NCI %s", op->op_idn, FieldText(op->comment).c_str(),
+                               Quote(group ? std::u16string(group->name.GetString()) : std::u16string()).c_str(),
+                               op->sel ? "selected" : "not selected", op->op_num, FieldText(op->nci_name).c_str()));
         const tool_record& t = op->tool;
-        lines.push_back(Format("  tool %d %s, kind %d, diameter %.4f %s, assembly %d", t.tool_number,
-                               FieldText(t.name).c_str(), t.tool_type, t.diameter, t.metric ? "mm" : "inch",
-                               t.assembly_id));
+        lines.push_back(Format("  type %d, group %d, tool %d %s, kind %d, diameter %.4f %s, assembly %d", op->opcode,
+                               op->group, t.tool_number, FieldText(t.name).c_str(), t.tool_type, t.diameter,
+                               t.metric ? "mm" : "inch", t.assembly_id));
         int number = 0;
         for (const CHAIN* c = m.ChainsOf(op->op_idn); c; c = c->next) {
             lines.push_back(Format("  chain %d: %d %s%s", ++number, c->num_ents, c->num_ents == 1 ? "entity" : "entities",

@@ -1,5 +1,5 @@
-// The utilities' part of the bundled demo (the plane finder, the STL level exporter), and the script
-// step that makes a plane active.
+// The utilities' part of the bundled demo (the plane finder, the STL level exporter, the NCI renamer),
+// and the script step that makes a plane active.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -60,6 +60,30 @@ TEST(UtilitiesDemo, ThePlaneStepActivatesAPlaneByName) {
     EXPECT_TRUE(kelvotest::TranscriptHas("work offset plane is now 2 \"Front\""));
     EXPECT_TRUE(kelvotest::TranscriptHas("the part has no plane \"Nowhere\""));
     camhost::NewPart();
+}
+
+// The NCI renamer: the transcript lists the new names, and the part saved afterwards keeps them.
+TEST(UtilitiesDemo, TheNciRenamerNamesTheSelectedOperationsByGroupAndTheSavedPartKeepsThem) {
+    std::string root;
+    const std::string transcript = kelvotest::RunDemoCopy("retikka-demo", &root);
+    ASSERT_FALSE(transcript.empty());
+    const std::string parts = root + "/examples/parts/";
+    const std::string renamed[] = {
+        "operation 1 \"Rough pocket\" in \"Pocket\": selected, number 0, NCI \"" + parts + "Pocket01.nci\"",
+        "operation 2 \"Finish walls\" in \"Pocket\": not selected, number 0, NCI \"cover.nci\"",
+        "operation 3 \"Finish floor\" in \"Pocket\": selected, number 0, NCI \"" + parts + "Pocket02.nci\"",
+        "operation 4 \"Spot drill\" in \"Drill\": selected, number 0, NCI \"" + parts + "Drill01.nci\"",
+        "operation 5 \"Drill 6.8\" in \"Drill\": not selected, number 0, NCI \"cover.nci\"",
+    };
+    // Listed after the run, and again after the saved part was opened.
+    for (const std::string& line : renamed) {
+        const size_t first = transcript.find("operations: " + line);
+        ASSERT_NE(first, std::string::npos) << line << "\n" << transcript;
+        EXPECT_NE(transcript.find("operations: " + line, first + 1), std::string::npos) << line;
+    }
+    EXPECT_NE(kelvotest::ReadText(parts + "nci-renamed.kpart").find(parts + "Drill01.nci"), std::string::npos);
+    EXPECT_EQ(kelvotest::ReadText(parts + "nci-rename.kpart").find("Pocket01"), std::string::npos)
+        << "the sample stays as it was";
 }
 
 }  // namespace
