@@ -640,3 +640,9 @@ void ResetGraphicsView() {
 }
 
 }  // namespace camhost
+
+// Mesa keeps a few small allocations of its own for the life of the process; the leak checker of
+// the sanitizer builds is told so (the symbol is only read when that checker runs).
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+    return "leak:libOSMesa.so\n";
+}
