@@ -11,6 +11,7 @@
 #include <afx/cstring.h>
 
 #include "cam_operations.h"
+#include "cam_sysfile.h"
 
 // One record of the NCI file: 256 bytes, little-endian, plain data (zero it before filling).
 //    0  gcode    i16  what the record is (below)
@@ -111,13 +112,8 @@ enum : std::int16_t {
 
 // The part's NCI file: a real file of whole records; a section is the byte range
 // [nci_start, nci_end) of its operation. The file lives in the system's temporary folder while the
-// part is open (the part file keeps the sections).
-class KELVO_EXPORT SysFile {
-public:
-    // The byte position after the last record read or written.
-    std::int64_t GetFilePosition() const;
-};
-
+// part is open (the part file keeps the sections). Its SysFile answers GetFilePosition: the byte
+// position after the last record read or written.
 namespace Cnc { namespace Globals { namespace Database {
 KELVO_EXPORT SysFile& NciBinFileClass();
 }}}

@@ -30,6 +30,10 @@ public:
     // Appends the bytes; false (and the file marked failed) when not all could be written.
     bool Write(const void* data, size_t size);
 
+    // The byte position after the last read or write: of the open file, or, for the part's NCI
+    // file (Cnc::Globals::Database::NciBinFileClass, cam_nci.h), of the NCI file; 0 otherwise.
+    long long GetFilePosition() const;
+
 private:
     std::FILE* m_file = nullptr;
     CString m_path;

@@ -98,7 +98,10 @@ bool SectionOf(int opId, bool fromCurOp, std::int64_t& start, std::int64_t& end)
 
 }  // namespace
 
-std::int64_t SysFile::GetFilePosition() const { return CurrentMachining().Nci().Position(); }
+long long SysFile::GetFilePosition() const {
+    if (this == &Cnc::Globals::Database::NciBinFileClass()) return CurrentMachining().Nci().Position();
+    return m_file ? std::ftell(m_file) : 0;
+}
 
 SysFile& Cnc::Globals::Database::NciBinFileClass() {
     static SysFile file;
