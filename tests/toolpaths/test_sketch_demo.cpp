@@ -25,8 +25,8 @@ TEST(SketchDemo, TwoPolylinesBecomeTheChainsOfANewOperationInTheSavedPart) {
     const std::string transcript = kelvotest::ReadText(out);
     for (const char* line : {
              "msgbox: \"Sketch another polyline?\" title \"Kelvo Host\" -> no",
-             "operations: operation 1, type 1, group 2 \"Toolpath Group-1\"",
-             "operations:   tool 1 \"Trazola\", kind 10, diameter 6.0000 mm, assembly 1",
+             "operations: operation 1 \"\" in \"Toolpath Group-1\": not selected, number 0, NCI \"\"",
+             "operations:   type 1, group 2, tool 1 \"Trazola\", kind 10, diameter 6.0000 mm, assembly 1",
              "operations:   chain 1: 2 entities",
              "operations:     line 5 (-20.0000, -10.0000, 0.0000) to (20.0000, -10.0000, 0.0000)",
              "operations:     line 6 (20.0000, -10.0000, 0.0000) to (20.0000, 10.0000, 0.0000)",

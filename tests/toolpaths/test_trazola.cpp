@@ -303,8 +303,8 @@ TEST_F(TrazolaTest, OperationListingShowsTheToolAndTheChainsLines) {
     Run({"number 6", Click(0, 0), Click(10, 0), Click(10, 10), "graphics-key enter", "answer yes", Click(0, 20),
          Click(20, 20), "end-input", "answer no"});
     const std::vector<std::string> expected = {
-        "operation 1, type 1, group 2 \"Toolpath Group-1\"",
-        "  tool 1 \"Trazola\", kind 10, diameter 6.0000 mm, assembly 1",
+        "operation 1 \"\" in \"Toolpath Group-1\": not selected, number 0, NCI \"\"",
+        "  type 1, group 2, tool 1 \"Trazola\", kind 10, diameter 6.0000 mm, assembly 1",
         "  chain 1: 2 entities",
         "    line 1 (0.0000, 0.0000, 0.0000) to (10.0000, 0.0000, 0.0000)",
         "    line 2 (10.0000, 0.0000, 0.0000) to (10.0000, 10.0000, 0.0000)",
