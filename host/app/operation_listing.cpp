@@ -2,9 +2,6 @@
 // number and NCI name, then type, tool and chains.
 #include "app/host_app.h"
 
-#include <cstdarg>
-#include <cstdio>
-
 #include "cam_chains.h"
 #include "cam_tools.h"
 #include "machining/machining.h"
@@ -13,21 +10,6 @@
 namespace camhost {
 
 namespace {
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-    // Sized by a first pass: NCI names alone can reach hundreds of bytes.
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
-    va_end(again);
-    return text;
-}
 
 // A fixed-size wide field as text, up to its terminator or its end.
 template <size_t N>
@@ -38,13 +20,13 @@ std::string FieldText(const WCHAR (&field)[N]) {
 }
 
 std::string EntityText(const CHAIN_ENT& entry) {
-    if (!entry.e_ptr || entry.e_ptr->deleted) return Format("entity %d (gone)", entry.id);
+    if (!entry.e_ptr || entry.e_ptr->deleted) return TextFormat("entity %d (gone)", entry.id);
     const ent& e = *entry.e_ptr->eptr;
     p_3d a{}, b{};
     EntityEndPoints(e, a, b);
     if (entry.rev) std::swap(a, b);
     const char* kind = e.kind == ENT_LINE ? "line" : e.kind == ENT_ARC ? "arc" : e.kind == ENT_POINT ? "point" : "curve";
-    return Format("%s %d (%.4f, %.4f, %.4f) to (%.4f, %.4f, %.4f)", kind, e.id, a.x, a.y, a.z, b.x, b.y, b.z);
+    return TextFormat("%s %d (%.4f, %.4f, %.4f) to (%.4f, %.4f, %.4f)", kind, e.id, a.x, a.y, a.z, b.x, b.y, b.z);
 }
 
 }  // namespace
@@ -55,16 +37,16 @@ std::vector<std::string> OperationListing() {
     if (m.Operations().empty()) lines.push_back("no operations");
     for (const auto& op : m.Operations()) {
         const op_group* group = m.FindGroup(op->group);
-        lines.push_back(Format("operation %d %s in %s: %s, number %d, NCI %s", op->op_idn, FieldText(op->comment).c_str(),
+        lines.push_back(TextFormat("operation %d %s in %s: %s, number %d, NCI %s", op->op_idn, FieldText(op->comment).c_str(),
                                Quote(group ? std::u16string(group->name.GetString()) : std::u16string()).c_str(),
                                op->sel ? "selected" : "not selected", op->op_num, FieldText(op->nci_name).c_str()));
         const tool_record& t = op->tool;
-        lines.push_back(Format("  type %d, group %d, tool %d %s, kind %d, diameter %.4f %s, assembly %d", op->opcode,
+        lines.push_back(TextFormat("  type %d, group %d, tool %d %s, kind %d, diameter %.4f %s, assembly %d", op->opcode,
                                op->group, t.tool_number, FieldText(t.name).c_str(), t.tool_type, t.diameter,
                                t.metric ? "mm" : "inch", t.assembly_id));
         int number = 0;
         for (const CHAIN* c = m.ChainsOf(op->op_idn); c; c = c->next) {
-            lines.push_back(Format("  chain %d: %d %s%s", ++number, c->num_ents, c->num_ents == 1 ? "entity" : "entities",
+            lines.push_back(TextFormat("  chain %d: %d %s%s", ++number, c->num_ents, c->num_ents == 1 ? "entity" : "entities",
                                    c->closed ? ", closed" : ""));
             for (const CHAIN_ENT* e = c->start; e; e = e->next) lines.push_back("    " + EntityText(*e));
         }

@@ -20,11 +20,6 @@ TempState& Temps() {
     static auto* s = new TempState;
     return *s;
 }
-std::string Point(const p_3d& p) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "(%.4f, %.4f, %.4f)", p.x, p.y, p.z);
-    return buf;
-}
 int Add(const TempItem& item, const std::string& what) {
     if (Temps().next <= 0) return -1;  // ids ran out: nothing more is drawn
     const int id = Temps().next++;
@@ -60,7 +55,7 @@ int GrTempAddAxes(const matrix_33& matrix, const p_3d& origin, double size) {
     p_3d z{matrix.m[2][0], matrix.m[2][1], matrix.m[2][2]};
     char buf[64];
     std::snprintf(buf, sizeof buf, " size %.3f", size);
-    return Add(item, "axes at " + Point(origin) + " z " + Point(z) + buf);
+    return Add(item, "axes at " + camhost::PointText(origin) + " z " + camhost::PointText(z) + buf);
 }
 
 int GrTempAddPoint(const p_3d& point, int color) {
@@ -68,7 +63,7 @@ int GrTempAddPoint(const p_3d& point, int color) {
     item.kind = TempKind::Point;
     item.point = point;
     item.color = color & 0xFF;
-    return Add(item, "point at " + Point(point));
+    return Add(item, "point at " + camhost::PointText(point));
 }
 
 int GrTempAddLine(const l_3d& line, int color) {
@@ -76,7 +71,7 @@ int GrTempAddLine(const l_3d& line, int color) {
     item.kind = TempKind::Line;
     item.line = line;
     item.color = color & 0xFF;
-    return Add(item, "line " + Point(line.ep1) + " to " + Point(line.ep2));
+    return Add(item, "line " + camhost::PointText(line.ep1) + " to " + camhost::PointText(line.ep2));
 }
 
 int GrTempAddArc(const a_3d& arc, int color) {
@@ -87,7 +82,7 @@ int GrTempAddArc(const a_3d& arc, int color) {
     if (!Drawable(item.arc)) return -1;
     char buf[64];
     std::snprintf(buf, sizeof buf, " radius %.4f view %d", arc.r, static_cast<int>(arc.view));
-    return Add(item, "arc at " + Point(arc.c) + buf);
+    return Add(item, "arc at " + camhost::PointText(arc.c) + buf);
 }
 
 // Updates follow the cursor on every move, so they stay out of the transcript.

@@ -28,12 +28,6 @@ using camhost::UserAction;
 
 namespace {
 
-std::string Describe(const p_3d& p) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "(%.4f, %.4f, %.4f)", p.x, p.y, p.z);
-    return buf;
-}
-
 bool ParseReal(const std::string& text, double& value) {
     if (text.empty()) return false;
     char* end = nullptr;
@@ -112,7 +106,7 @@ struct GraphicsVerbs {
             "mouse-click",
             [](const UserAction& a) {
                 HostEvent e = CursorEvent(MC_EVENT_CLICK, PixelArgs(a));
-                if (e.kind) Transcript("graphics", "  click at " + Describe(e.point));
+                if (e.kind) Transcript("graphics", "  click at " + camhost::PointText(e.point));
                 return e;
             },
             [](const std::vector<std::string>& args) { return CheckPixel(args, "mouse-click <x> <y>"); });
@@ -129,7 +123,7 @@ struct GraphicsVerbs {
                 if (!e.kind) return e;
                 const int cview = Cnc::Globals::Planes::GetPlanes().GetActiveViewNo(PlaneType::Construction);
                 world_to_view(world, ViewNo(cview), e.point);
-                Transcript("graphics", "  snapped to " + Describe(world));
+                Transcript("graphics", "  snapped to " + camhost::PointText(world));
                 return e;
             },
             [](const std::vector<std::string>& args) { return CheckReals(args, 2, 3, "snap-click <x> <y> [<z>]"); });

@@ -34,12 +34,6 @@ std::string CheckNumbers(const std::vector<std::string>& args, size_t lo, size_t
     return {};
 }
 
-std::string Describe(const p_3d& p) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "(%.4f, %.4f, %.4f)", p.x, p.y, p.z);
-    return buf;
-}
-
 std::string DescribeMenu(HMENU menu) {
     std::string text;
     for (const KelvoMenuEntry& e : KelvoMenuEntries(menu)) {
@@ -116,7 +110,7 @@ void point_proc(LPCTSTR prompt, BYTE* how, p_3d* point, bool* ok) {
     if (!a || a->verb == "cancel") return;
     p_3d p{std::strtod(a->args.at(0).c_str(), nullptr), std::strtod(a->args.at(1).c_str(), nullptr),
            a->args.size() > 2 ? std::strtod(a->args[2].c_str(), nullptr) : 0.0};
-    Transcript("graphics", "picked point " + Describe(p));
+    Transcript("graphics", "picked point " + camhost::PointText(p));
     if (point) *point = p;
     if (how) *how = 0;
     if (ok) *ok = true;

@@ -3,6 +3,7 @@
 
 #include <afxwin.h>
 
+#include <cstdarg>
 #include <cstdio>
 
 namespace camhost {
@@ -55,5 +56,20 @@ std::string Quote(const std::string& utf8) {
 }
 
 std::string Quote(const std::u16string& text) { return Quote(KelvoUtf16ToUtf8(text)); }
+
+std::string TextFormat(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    return text;
+}
+
+std::string PointText(const p_3d& p) { return TextFormat("(%.4f, %.4f, %.4f)", p.x, p.y, p.z); }
 
 }  // namespace camhost

@@ -64,7 +64,7 @@ struct BulkCase {
 const BulkCase kBulk[] = {
     {"Plain", kVertices, "AAAAAAEAAAACAAAA", ""},
     {"EscapedSlashesAndLetters", std::string(kVertices).replace(40, 1, "\\u0038"), "AAAAAAEAAAACAAAA", ""},
-    {"ByteOutsideTheAlphabet", kVertices, "AAAAAAEAAAAC\xC3\xA9AA", "entities[0].triangles: must be base64"},
+    {"ByteOutsideTheAlphabet", kVertices, "AAAAAAEAAAAC\xC3\xA9" "AA", "entities[0].triangles: must be base64"},
     {"PaddingInTheMiddle", kVertices, "AA==AAEAAAACAAAA", "entities[0].triangles: must be base64"},
     {"CutGroup", std::string(kVertices, 95), "AAAAAAEAAAACAAAA", "entities[0].vertices: must be base64"},
     {"PartOfAVertex", std::string(kVertices, 92), "AAAAAAEAAAACAAAA", "entities[0].vertices: must hold 3 float64"},
