@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "part/part_base64.h"
+#include "floor_write.h"
 #include "part/part_db.h"
 #include "part/part_file.h"
 
@@ -111,11 +112,7 @@ void BM_PartSave(benchmark::State& state) {
 void BM_PartSave_Floor(benchmark::State& state) {
     const std::string bytes = ReadWhole(BigPart());
     const std::string out = KELVO_BENCH_DIR "/big-mesh-saved.kpart";
-    for (auto _ : state) {
-        std::FILE* f = std::fopen(out.c_str(), "wb");
-        if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) state.SkipWithError("cannot write");
-        if (f) std::fclose(f);
-    }
+    WriteOnceFloor(state, bytes.data(), bytes.size(), out);
 }
 
 BENCHMARK(BM_PartOpen)->Unit(benchmark::kMillisecond)->UseRealTime();

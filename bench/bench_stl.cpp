@@ -10,6 +10,7 @@
 
 #include "cam_selection.h"
 #include "cam_stl.h"
+#include "floor_write.h"
 #include "part/part_db.h"
 #include "part/part_file.h"
 
@@ -64,11 +65,7 @@ void BM_StlLevelExport(benchmark::State& state) {
 void BM_StlLevelExport_Floor(benchmark::State& state) {
     const std::vector<char> bytes(50 * kTriangles + 84, 'x');
     const std::string out = KELVO_BENCH_DIR "/floor.stl";
-    for (auto _ : state) {
-        std::FILE* f = std::fopen(out.c_str(), "wb");
-        if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) state.SkipWithError("cannot write");
-        if (f) std::fclose(f);
-    }
+    WriteOnceFloor(state, bytes.data(), bytes.size(), out);
 }
 
 BENCHMARK(BM_StlLevelExport)->Unit(benchmark::kMillisecond)->UseRealTime();
