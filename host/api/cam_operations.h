@@ -186,8 +186,9 @@ public:
     bool DatabaseRetrieve(int id, ent* entity, bool lock, bool refresh);
     bool DatabaseRetrieve(const operation& op, ent* entity, bool lock, bool refresh);
     // Writes the entity's working copy back into the list (and the part); false for an entity
-    // that is not an operation entity or whose operation is gone. The flags and the map are
-    // accepted and not used.
+    // that is not an operation entity or whose operation is gone. When cur_op holds that operation
+    // it takes the stored record too, so that a later code 2 on cur_op does not undo the update.
+    // The flags and the map are accepted and not used.
     bool UpdateListAndDB(ent* entity, bool redraw, bool notify, EntityMap* map);
 };
 }}
@@ -211,6 +212,11 @@ KELVO_EXPORT TpOpMgr& MainOpMgr();
 //    1  add op at the end of the main operation list with a new id, written back into op; false
 //       when its group is not an operation group of the part.
 //    2  store op: the list's operation of op's id takes op's fields; false when there is none.
+//       An add-in operation (OP_ADDIN) stored with its needs-regeneration mark is then regenerated
+//       through its add-in's regeneration callback (cur_op holding it; cur_op is put back afterwards
+//       unless op is cur_op), and op takes the outcome from the list. *ok tells only whether it was
+//       stored: a failed regeneration is the add-in's to report, and leaves the mark. A code 2 from
+//       inside that operation's own regeneration callback only stores.
 //    3  regenerate op: a host operation (OP_SKETCH, OP_CONTOUR) gets a new NCI section along its
 //       chains; false for other types or when it has no chains or the section cannot be written.
 //    4  the regeneration failed: op and the list's operation are marked as needing regeneration.

@@ -85,6 +85,24 @@ KELVO_EXPORT bool SplitWords(const std::string& line, std::vector<std::string>& 
 // script resolve against baseFolder.
 KELVO_EXPORT bool RunScript(const std::vector<ScriptStep>& steps, const std::string& baseFolder);
 
+// ---- add-in operations ----
+
+// What the host calls an add-in operation back for: the exports its record names (prm_fn, tool_fn,
+// geom_fn, regen_fn of op_addin_fields).
+enum class OperationCallback { Parameters, Tool, Geometry, Regeneration };
+
+// Calls that export of the add-in operation's module (the loaded add-in that the record's dll_name
+// names) with cur_op holding a copy of the operation, and answers what it answered; the transcript
+// shows the call and the answer. Afterwards the list's operation is left as the add-in's own calls
+// (code 2, UpdateListAndDB) stored it; when it stored nothing and answered 0, the operation takes what
+// the add-in left in cur_op. A missing operation, a host operation, a module that is not loaded or an
+// export it lacks: nullopt with the reason (also in the transcript), and nothing changes.
+KELVO_EXPORT std::optional<int> CallOperationCallback(int opId, OperationCallback which, std::string* error = nullptr);
+// The person's Regenerate of one operation: the host's own types by code 3 (then marked by code 7 and
+// answering 0, or by code 4 and answering 3 when it failed), an add-in operation through its
+// regeneration callback (its answer). nullopt, with the reason, when the callback cannot be called.
+KELVO_EXPORT std::optional<int> RegenerateOperation(int opId, std::string* error = nullptr);
+
 // The part's operations as text lines (the script's "operations"): each with its group, tool and
 // chains, and every chain with its entities.
 KELVO_EXPORT std::vector<std::string> OperationListing();

@@ -39,8 +39,46 @@ const std::map<std::string, HostCommandInfo>& HostCommands() {
         {"view-picture", {1, 1, "view-picture <PNG file>"}},
         {"fit", {0, 0, "fit"}},
         {"operations", {0, 0, "operations"}},
+        {"edit-op", {2, 2, "edit-op <operation id> parameters|tool|geometry"}},
+        {"regen-op", {1, 1, "regen-op <operation id>"}},
     };
     return commands;
+}
+
+// Host commands after which the script's action lines are what the user does meanwhile.
+bool TakesUserActions(const std::string& command) {
+    return command == "run" || command == "press" || command == "edit-op" || command == "regen-op";
+}
+
+std::optional<OperationCallback> EditCallbackOf(const std::string& word) {
+    if (word == "parameters") return OperationCallback::Parameters;
+    if (word == "tool") return OperationCallback::Tool;
+    if (word == "geometry") return OperationCallback::Geometry;
+    return std::nullopt;
+}
+
+// Runs a host command with the step's user actions queued; false when it failed or the host had to
+// end it. Actions it did not use are reported.
+bool RunWithUserActions(const ScriptStep& step, const std::function<bool(std::string& error)>& command) {
+    Session& session = Session::Current();
+    session.Clear();
+    for (const auto& a : step.actions) session.Queue(a);
+    bool ok = true;
+    std::string error;
+    try {
+        if (!command(error)) {
+            if (!error.empty()) Transcript("host", step.origin + ": " + error);
+            ok = false;
+        }
+    } catch (const SessionExhausted& e) {
+        Transcript("host", std::string("command ended by the host: ") + e.what());
+        ok = false;
+    }
+    if (!session.Empty()) {
+        Transcript("host", std::to_string(session.Pending()) + " user action(s) were not used:");
+        while (!session.Empty()) Transcript("host", "  " + session.Pop().Text());
+    }
+    return ok;
 }
 
 std::string Resolve(const std::string& path, const std::string& base) {
@@ -167,6 +205,9 @@ ScriptParse ParseScript(const std::string& text, const std::string& fileName) {
             if (verb == "ribbon" && args[0] != "accept" && args[0] != "refuse") return fail("expects ribbon accept|refuse");
             if (verb == "plane" && !PlaneTypeOf(args[0])) return fail(std::string("expects ") + cmd->second.usage);
             if (verb == "nci" && !ParseNumber(args[0])) return fail("expects nci <operation id>");
+            if ((verb == "edit-op" || verb == "regen-op") &&
+                (!ParseNumber(args[0]) || (verb == "edit-op" && !EditCallbackOf(args[1]))))
+                return fail(std::string("expects ") + cmd->second.usage);
             if ((verb == "run" || verb == "press") && args[0].find('.') == std::string::npos)
                 return fail("a command is Module.export: " + args[0]);
             result.steps.push_back(ScriptStep{verb, args, {}, origin});
@@ -175,7 +216,7 @@ ScriptParse ParseScript(const std::string& text, const std::string& fileName) {
         UserAction action{verb, args, origin};
         std::string why = Session::CheckAction(action);
         if (!why.empty()) return fail(why);
-        if (result.steps.empty() || (result.steps.back().command != "run" && result.steps.back().command != "press"))
+        if (result.steps.empty() || !TakesUserActions(result.steps.back().command))
             return fail("a user action needs a run before it: " + verb);
         result.steps.back().actions.push_back(std::move(action));
     }
@@ -250,23 +291,16 @@ bool RunScript(const std::vector<ScriptStep>& steps, const std::string& baseFold
                 ok = false;
                 continue;
             }
-            Session& session = Session::Current();
-            session.Clear();
-            for (const auto& a : step.actions) session.Queue(a);
-            std::string error;
-            try {
-                if (!RunCommand(step.args[0], &error)) {
-                    Transcript("host", step.origin + ": " + error);
-                    ok = false;
-                }
-            } catch (const SessionExhausted& e) {
-                Transcript("host", std::string("command ended by the host: ") + e.what());
+            if (!RunWithUserActions(step, [&](std::string& error) { return RunCommand(step.args[0], &error).has_value(); }))
                 ok = false;
-            }
-            if (!session.Empty()) {
-                Transcript("host", std::to_string(session.Pending()) + " user action(s) were not used:");
-                while (!session.Empty()) Transcript("host", "  " + session.Pop().Text());
-            }
+        } else if (step.command == "edit-op" || step.command == "regen-op") {
+            const int opId = static_cast<int>(*ParseNumber(step.args[0]));
+            const bool done = RunWithUserActions(step, [&](std::string&) {
+                Session::Current().BeginCommand();
+                if (step.command == "regen-op") return RegenerateOperation(opId).has_value();
+                return CallOperationCallback(opId, *EditCallbackOf(step.args[1])).has_value();
+            });
+            if (!done) ok = false;
         }
     }
     return ok;

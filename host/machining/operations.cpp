@@ -92,6 +92,7 @@ bool TpPartOpList::UpdateListAndDB(ent* entity, bool, bool, EntityMap*) {
     stored->op_idn = entity->id;
     stored->comment[79] = 0;
     stored->nci_name[259] = 0;
+    if (cur_op.op_idn == entity->id) cur_op = *stored;
     camhost::CurrentPart().SetChanged(true);
     return true;
 }
@@ -107,6 +108,8 @@ TpOpMgr& Cnc::Globals::Database::MainOpMgr() { return CurrentMachining().Operati
 namespace camhost {
 // Code 3 of the operation manager: the NCI side (nci.cpp) writes the section.
 bool RegenerateHostOperation(operation& op);
+// Code 2 on an add-in operation that needs regeneration: its callback (app/op_callbacks.cpp).
+void RegenerateStoredAddinOperation(operation& op);
 }
 
 namespace {
@@ -165,6 +168,7 @@ void operation_manager(operation* op, int code, DB_LIST_ENT** node, bool* ok) {
                 stored->nci_name[259] = 0;
                 camhost::CurrentPart().SetChanged(true);
                 done = true;
+                if (stored->opcode == OP_ADDIN && stored->dirty) camhost::RegenerateStoredAddinOperation(*op);
             }
             break;
         case 3:

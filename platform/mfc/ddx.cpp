@@ -182,6 +182,15 @@ void DDX_Check(CDataExchange* dx, int id, int& value) {
     }
 }
 
+void DDX_CBIndex(CDataExchange* dx, int id, int& value) {
+    HWND c = dx->PrepareCtrl(id);
+    if (!c) return;
+    if (dx->m_bSaveAndValidate)
+        value = static_cast<int>(::SendMessageW(c, CB_GETCURSEL, 0, 0));
+    else
+        ::SendMessageW(c, CB_SETCURSEL, static_cast<WPARAM>(value), 0);
+}
+
 void DDX_Radio(CDataExchange* dx, int id, int& value) {
     HWND first = dx->PrepareCtrl(id);
     if (!first || !first->parent) return;

@@ -44,6 +44,17 @@ PngPicture ReadPng(const std::string& path) {
     return picture;
 }
 
+std::vector<std::u16string> ComboItems(HWND combo) {
+    std::vector<std::u16string> items;
+    const int n = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+        WCHAR text[256] = {};
+        SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+        items.push_back(text);
+    }
+    return items;
+}
+
 void Queue(const std::vector<std::string>& lines) {
     for (const auto& line : lines) {
         std::vector<std::string> words;

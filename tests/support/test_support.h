@@ -33,6 +33,9 @@ struct PngPicture {
 };
 PngPicture ReadPng(const std::string& path);
 
+// The item texts of a combo box, in order.
+std::vector<std::u16string> ComboItems(HWND combo);
+
 // Queues user actions written as script lines ("click 1", "type 1001 \"abc\"").
 void Queue(const std::vector<std::string>& lines);
 // Whether some transcript line contains the text.

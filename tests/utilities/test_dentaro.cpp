@@ -100,12 +100,7 @@ struct TestVerbs {
             DialogView v;
             HWND combo = GetDlgItem(d, 18023) ? GetDlgItem(d, 18008) : nullptr;
             if (combo) {
-                const int n = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
-                for (int i = 0; i < n; ++i) {
-                    WCHAR text[256] = {};
-                    SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
-                    v.items.push_back(text);
-                }
+                v.items = kelvotest::ComboItems(combo);
                 v.selected = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
             } else {
                 for (HWND c : d->children)

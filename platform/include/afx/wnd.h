@@ -477,6 +477,8 @@ KELVO_PLATFORM_API void DDX_Text(CDataExchange* dx, int id, double& value);
 KELVO_PLATFORM_API void DDX_Text(CDataExchange* dx, int id, float& value);
 KELVO_PLATFORM_API void DDX_Check(CDataExchange* dx, int id, int& value);
 KELVO_PLATFORM_API void DDX_Radio(CDataExchange* dx, int id, int& value);
+// The selected index of a combo box (-1: none).
+KELVO_PLATFORM_API void DDX_CBIndex(CDataExchange* dx, int id, int& value);
 KELVO_PLATFORM_API void DDV_MaxChars(CDataExchange* dx, const CString& value, int maxChars);
 KELVO_PLATFORM_API void DDV_MinMaxInt(CDataExchange* dx, int value, int minVal, int maxVal);
 KELVO_PLATFORM_API void DDV_MinMaxUInt(CDataExchange* dx, UINT value, UINT minVal, UINT maxVal);
