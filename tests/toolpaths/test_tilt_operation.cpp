@@ -325,6 +325,16 @@ TEST_F(TiltavoTest, CancelAfterAPickStoresNothing) {
     EXPECT_FALSE(kelvotest::TranscriptHas("ChookOp_regen_nci"));
 }
 
+TEST_F(TiltavoTest, DialogLeftUnansweredEndsLikeCancel) {
+    const int id = NewTiltOperation();
+    const operation before = Stored(id);
+    Current(id);
+    EXPECT_EQ(Call("ChookOp_prm", {"click 1009", "pick-chain 10"}), 3);
+    EXPECT_TRUE(kelvotest::TranscriptHas("no user action left: closing")) << kelvotest::TranscriptText();
+    EXPECT_EQ(std::memcmp(&Stored(id), &before, sizeof before), 0);
+    EXPECT_EQ(SelectedCount(), 0);
+}
+
 TEST_F(TiltavoTest, PickTakesEveryGuideKindAndPutsTheHostsChainMaskBack) {
     struct Row {
         const char* name;
