@@ -82,6 +82,12 @@ void UnloadAddins() {
 
 const std::vector<AddinLoad>& LoadedAddins() { return Loaded(); }
 
+const AddinLoad* FindLoadedAddin(const std::string& name) {
+    for (const auto& load : Loaded())
+        if (load.name == name && load.module) return &load;
+    return nullptr;
+}
+
 std::optional<int> RunCommand(const std::string& command, std::string* error) {
     size_t dot = command.find('.');
     auto fail = [&](const std::string& why) -> std::optional<int> {
@@ -91,19 +97,17 @@ std::optional<int> RunCommand(const std::string& command, std::string* error) {
     if (dot == std::string::npos || dot == 0 || dot + 1 == command.size())
         return fail("a command is Module.export: " + command);
     std::string module = command.substr(0, dot), exportName = command.substr(dot + 1);
-    for (const auto& load : Loaded()) {
-        if (load.name != module || !load.module) continue;
-        auto fn = reinterpret_cast<HostCommandFn>(GetProcAddress(load.module, exportName.c_str()));
-        if (!fn) return fail(module + " has no export " + exportName);
-        Transcript("command", "run " + command);
-        Session::Current().BeginCommand();
-        int answer = fn(nullptr);
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "0x%X", static_cast<unsigned>(answer));
-        Transcript("command", command + " answered " + buf);
-        return answer;
-    }
-    return fail("no module " + module + " is loaded");
+    const AddinLoad* load = FindLoadedAddin(module);
+    if (!load) return fail("no module " + module + " is loaded");
+    auto fn = reinterpret_cast<HostCommandFn>(GetProcAddress(load->module, exportName.c_str()));
+    if (!fn) return fail(module + " has no export " + exportName);
+    Transcript("command", "run " + command);
+    Session::Current().BeginCommand();
+    int answer = fn(nullptr);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "0x%X", static_cast<unsigned>(answer));
+    Transcript("command", command + " answered " + buf);
+    return answer;
 }
 
 }  // namespace camhost

@@ -32,6 +32,8 @@ KELVO_EXPORT AddinLoad LoadAddin(const std::string& path);
 KELVO_EXPORT std::vector<AddinLoad> LoadAddinFolder(const std::string& folder);
 KELVO_EXPORT void UnloadAddins();
 KELVO_EXPORT const std::vector<AddinLoad>& LoadedAddins();
+// The loaded add-in of that name (as AddinLoad::name), or null.
+KELVO_EXPORT const AddinLoad* FindLoadedAddin(const std::string& name);
 // Runs a command "Module.export"; the export's answer, or nullopt (with the reason) when there is none.
 KELVO_EXPORT std::optional<int> RunCommand(const std::string& command, std::string* error = nullptr);
 

@@ -90,9 +90,7 @@ std::optional<int> CallOperationCallback(int opId, OperationCallback which, std:
                                CallbackWord(which)));
     const std::string module = ModuleName(stored->u.addin);
     const std::string exportName = ExportName(stored->u.addin, which);
-    const AddinLoad* addin = nullptr;
-    for (const AddinLoad& load : LoadedAddins())
-        if (load.module && load.name == module) addin = &load;
+    const AddinLoad* addin = FindLoadedAddin(module);
     if (!addin) return fail("operation " + std::to_string(opId) + " names the add-in " + Quote(module) + ", which is not loaded");
     if (exportName.empty())
         return fail("operation " + std::to_string(opId) + " names no " + CallbackWord(which) + " callback of " + module);

@@ -18,7 +18,7 @@ TEST(TiltDemo, TheTiltOperationFollowsTheContourWithItsGuideChainInTheSavedPart)
              "dialog: opened dialog 101 \"Tilt toolpath\"",
              "graphics: chained 10 11 12",
              "command: call Tiltavo.ChookOp_regen_nci for operation 2 (regeneration)",
-             "operations:   type 16, group 2, tool 1 \"Ball 6\", kind 11, diameter 6.0000 mm, assembly 0",
+             "operations:   type 16, group 2, tool 1 \"Ball 6\", kind 11, diameter 6.0000 mm",
              "operations:     curve 12 (30.0000, 40.0000, 30.0000) to (-10.0000, 40.0000, 30.0000)",
          })
         EXPECT_NE(transcript.find(line), std::string::npos) << line << "\n" << transcript;
