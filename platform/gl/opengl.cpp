@@ -64,7 +64,8 @@ bool KelvoLoadOpenGl(std::string* why) {
 }
 
 // Each call goes to the library's function; without the library it does nothing and answers zero
-// (no context, no name, no buffer), which the callers take as "cannot draw".
+// (no context, no name, no buffer), which the callers take as "cannot draw". A call new to the suite
+// gets a line here (the host program's link names any that is missing).
 #define KELVO_GL_ENTRY(ret, name, params, args)                                          \
     extern "C" ret GLAPIENTRY name params {                                            \
         static const auto real = reinterpret_cast<decltype(&::name)>(Entry(#name));    \
