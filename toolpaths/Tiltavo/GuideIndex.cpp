@@ -78,13 +78,11 @@ Box ArcBox(const a_3d& arc, const ArcView& view) {
     return box;
 }
 
-double BoxDistance2(const double lo[3], const double hi[3], const p_3d& p) {
-    double sum = 0.0;
-    for (int k = 0; k < 3; ++k) {
-        const double d = p[k] < lo[k] ? lo[k] - p[k] : p[k] > hi[k] ? p[k] - hi[k] : 0.0;
-        sum += d * d;
-    }
-    return sum;
+// Squared distance from the point to the box; 0 inside it.
+inline double Gap(double v, double lo, double hi) { return v < lo ? lo - v : v > hi ? v - hi : 0.0; }
+inline double BoxDistance2(const double lo[3], const double hi[3], const p_3d& p) {
+    const double dx = Gap(p.x, lo[0], hi[0]), dy = Gap(p.y, lo[1], hi[1]), dz = Gap(p.z, lo[2], hi[2]);
+    return dx * dx + dy * dy + dz * dz;
 }
 
 double PruneLimit2(double best) {
@@ -209,23 +207,37 @@ p_3d GuideIndex::Nearest(const p_3d& point) {
     if (m_last >= 0) Try(m_last, point, best);
     if (!m_nodes.empty()) {
         double limit2 = PruneLimit2(best.distance);
-        int stack[128];
+        // Nodes still to search, each with the squared distance to its box.
+        struct Pending {
+            int node;
+            double distance2;
+        } stack[128];
         int top = 0;
-        stack[top++] = 0;
+        stack[top++] = {0, BoxDistance2(m_nodes[0].lo, m_nodes[0].hi, point)};
         while (top > 0) {
-            const Node& node = m_nodes[static_cast<size_t>(stack[--top])];
-            if (BoxDistance2(node.lo, node.hi, point) > limit2) continue;
+            const Pending next = stack[--top];
+            if (next.distance2 > limit2) continue;
+            const Node& node = m_nodes[static_cast<size_t>(next.node)];
             if (node.count > 0) {
-                for (int i = node.first; i < node.first + node.count; ++i) Try(i, point, best);
-                limit2 = PruneLimit2(best.distance);
+                for (int i = node.first; i < node.first + node.count; ++i) {
+                    const Item& item = m_items[static_cast<size_t>(i)];
+                    if (BoxDistance2(item.lo, item.hi, point) > limit2) continue;
+                    Try(i, point, best);
+                    limit2 = PruneLimit2(best.distance);
+                }
                 continue;
             }
             // The nearer child goes on top, so that it is searched first.
-            const Node& a = m_nodes[static_cast<size_t>(node.first)];
-            const Node& b = m_nodes[static_cast<size_t>(node.first + 1)];
-            const bool aFirst = BoxDistance2(a.lo, a.hi, point) <= BoxDistance2(b.lo, b.hi, point);
-            stack[top++] = aFirst ? node.first + 1 : node.first;
-            stack[top++] = aFirst ? node.first : node.first + 1;
+            const int a = node.first, b = node.first + 1;
+            const double da = BoxDistance2(m_nodes[static_cast<size_t>(a)].lo, m_nodes[static_cast<size_t>(a)].hi, point);
+            const double db = BoxDistance2(m_nodes[static_cast<size_t>(b)].lo, m_nodes[static_cast<size_t>(b)].hi, point);
+            if (da <= db) {
+                if (!(db > limit2)) stack[top++] = {b, db};
+                if (!(da > limit2)) stack[top++] = {a, da};
+            } else {
+                if (!(da > limit2)) stack[top++] = {a, da};
+                if (!(db > limit2)) stack[top++] = {b, db};
+            }
         }
     }
     if (best.item >= 0) m_last = best.item;
