@@ -232,6 +232,30 @@ TEST_F(TiltavoTest, CreationThatTheHostOrTheToolSystemRefusesAddsNothingAndShows
     }
 }
 
+TEST_F(TiltavoTest, CommandCreatesEditsAndRegenerates) {
+    ASSERT_EQ(camhost::RegenerateOperation(1), 0);
+    camhost::ClearTranscript();
+    EXPECT_EQ(Call("m_main", {"click 1009", "pick-chain 10", "click 1"}), 0) << kelvotest::TranscriptText();
+    const operation& op = *camhost::CurrentMachining().Operations().back();
+    EXPECT_EQ(op.opcode, 16);
+    EXPECT_EQ(op.dirty, 0);
+    EXPECT_EQ(op.updated, 1);
+    EXPECT_GE(op.nci_start, 0);
+    EXPECT_EQ(ChainIds(op.op_idn), (std::vector<std::vector<int>>{{10, 11, 12}}));
+    // The host regenerated the operation that OK marked; the command's own regeneration followed.
+    EXPECT_EQ(TranscriptCount("command: Tiltavo.ChookOp_regen_nci answered 0x0"), 1) << kelvotest::TranscriptText();
+    EXPECT_FALSE(kelvotest::TranscriptHas("msgbox"));
+}
+
+TEST_F(TiltavoTest, CommandRegeneratesAfterOkWithoutChanges) {
+    // No guide chain: the command's regeneration says so and the command answers 3.
+    EXPECT_EQ(Call("m_main", {"click 1", "answer ok"}), 3);
+    EXPECT_TRUE(kelvotest::TranscriptHas("msgbox: \"Pick the guide geometry: points, lines, arcs or splines.\""))
+        << kelvotest::TranscriptText();
+    EXPECT_FALSE(kelvotest::TranscriptHas("ChookOp_regen_nci"));
+    EXPECT_EQ(camhost::CurrentMachining().Operations().back()->dirty, 1);
+}
+
 // ---- editing ----
 
 TEST_F(TiltavoTest, DialogOpensOnTheStoredDirectionWithItsTextsAndImage) {
