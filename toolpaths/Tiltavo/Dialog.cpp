@@ -31,7 +31,7 @@ private:
 
 Dialog::Dialog() : MCDialog(IDD_TILT_PARAMETERS, nullptr, -1, false, 1, true), m_direction(0), m_chain(nullptr) {}
 
-// A chain picked but not stored (Cancel, or a pick before another pick) is the dialog's to free.
+// The picked chain is the dialog's to free: the host's chain store keeps copies of what it stores.
 Dialog::~Dialog() {
     if (m_chain) free_chains(&m_chain);
 }
