@@ -137,11 +137,17 @@ bool ToolLibrarySystem::Add(const std::shared_ptr<TlObject>& item) {
         return Fail("cannot write " + m_path + ": " + sqlite3_errmsg(m_db));
     const std::string name = item->GetName().ToUtf8();
     bool ok;
+    std::string why;
+    // The statement's own message, taken before the statement is finalised.
+    auto note = [&](bool done) {
+        if (!done && why.empty()) why = sqlite3_errmsg(m_db);
+        return done;
+    };
     if (holder) {
         Statement insert(m_db, "INSERT INTO holders (name, units) VALUES (?, ?)");
         const std::string units = Units(holder->IsMetric());
         ok = insert.Ok() && sqlite3_bind_text(insert.get(), 1, name.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
-             sqlite3_bind_text(insert.get(), 2, units.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK && insert.Run();
+             sqlite3_bind_text(insert.get(), 2, units.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK && note(insert.Run());
         const sqlite3_int64 id = sqlite3_last_insert_rowid(m_db);
         int position = 0;
         for (const HolderStage& s : holder->GetStages()) {
@@ -151,7 +157,7 @@ bool ToolLibrarySystem::Add(const std::shared_ptr<TlObject>& item) {
                  sqlite3_bind_int(stage.get(), 2, position++) == SQLITE_OK &&
                  sqlite3_bind_double(stage.get(), 3, s.firstDiameter) == SQLITE_OK &&
                  sqlite3_bind_double(stage.get(), 4, s.secondDiameter) == SQLITE_OK &&
-                 sqlite3_bind_double(stage.get(), 5, s.height) == SQLITE_OK && stage.Run();
+                 sqlite3_bind_double(stage.get(), 5, s.height) == SQLITE_OK && note(stage.Run());
         }
     } else {
         Statement insert(m_db, "INSERT INTO tools (name, units, kind, number, diameter, tip_offset) VALUES (?, ?, ?, ?, ?, ?)");
@@ -161,17 +167,17 @@ bool ToolLibrarySystem::Add(const std::shared_ptr<TlObject>& item) {
              sqlite3_bind_int(insert.get(), 3, tool->GetToolType()) == SQLITE_OK &&
              sqlite3_bind_int(insert.get(), 4, tool->GetToolNumber()) == SQLITE_OK &&
              sqlite3_bind_double(insert.get(), 5, tool->GetOverallDiameter()) == SQLITE_OK &&
-             sqlite3_bind_double(insert.get(), 6, tool->GetTipOffset()) == SQLITE_OK && insert.Run();
+             sqlite3_bind_double(insert.get(), 6, tool->GetTipOffset()) == SQLITE_OK && note(insert.Run());
     }
-    if (ok) ok = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (ok) ok = note(sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK);
     if (!ok) {
-        const std::string why = sqlite3_errmsg(m_db);
+        if (why.empty()) why = sqlite3_errmsg(m_db);
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return Fail("nothing added to " + m_path + ": " + why);
+        return Fail("nothing stored in " + m_path + ": " + why);
     }
-    camhost::Transcript("host", "tool library: added " + std::string(holder ? "holder " : "tool ") + camhost::Quote(name) +
+    camhost::Transcript("host", "tool library: stored " + std::string(holder ? "holder " : "tool ") + camhost::Quote(name) +
                                     (holder ? " with " + std::to_string(holder->GetStages().size()) + " stages" : "") +
-                                    " to " + m_path);
+                                    " in " + m_path);
     return true;
 }
 

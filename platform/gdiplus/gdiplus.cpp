@@ -124,11 +124,6 @@ void AddStop(cairo_pattern_t* p, double offset, ARGB c) {
                                       (c & 0xff) / 255.0, ((c >> 24) & 0xff) / 255.0);
 }
 
-void CornerColor(cairo_pattern_t* p, unsigned corner, ARGB c) {
-    cairo_mesh_pattern_set_corner_color_rgba(p, corner, ((c >> 16) & 0xff) / 255.0, ((c >> 8) & 0xff) / 255.0,
-                                             (c & 0xff) / 255.0, ((c >> 24) & 0xff) / 255.0);
-}
-
 // A drawing on the window's pixels: Cairo works on premultiplied pixels, the window keeps straight
 // alpha, so the pixels are converted on the way in and out.
 class Canvas {
@@ -187,6 +182,8 @@ public:
     Canvas& operator=(const Canvas&) = delete;
 
     cairo_t* cr() const { return m_cr; }
+    int width() const { return m_w; }
+    int height() const { return m_h; }
 
 private:
     GraphicsImpl& m_g;
@@ -227,8 +224,94 @@ PointF Centroid(const std::vector<PointF>& p) {
     return PointF{static_cast<REAL>(sx / n), static_cast<REAL>(sy / n)};
 }
 
-// The source of a brush: a pattern the caller destroys, or null for a brush that is not known.
-cairo_pattern_t* Pattern(const GpBrush* brush) {
+bool Inside(const std::vector<PointF>& poly, double x, double y) {
+    bool in = false;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        const double xi = poly[i].X, yi = poly[i].Y, xj = poly[j].X, yj = poly[j].Y;
+        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+    }
+    return in;
+}
+
+// The boundary point nearest to (x, y): the edge it lies on and where along it (0 to 1).
+void NearestEdge(const std::vector<PointF>& poly, double x, double y, size_t& edge, double& along) {
+    double best = -1;
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const PointF& a = poly[i];
+        const PointF& b = poly[(i + 1) % poly.size()];
+        const double ex = double(b.X) - a.X, ey = double(b.Y) - a.Y;
+        const double l2 = ex * ex + ey * ey;
+        const double u = l2 > 0 ? std::clamp(((x - a.X) * ex + (y - a.Y) * ey) / l2, 0.0, 1.0) : 0.0;
+        const double d = std::hypot(a.X + u * ex - x, a.Y + u * ey - y);
+        if (best < 0 || d < best) {
+            best = d;
+            edge = i;
+            along = u;
+        }
+    }
+}
+
+// A path gradient as pixels. The boundary shrinks about the centre from its own size (blend 1, the
+// surround colour) to the focus scales (blend 0, the centre colour), each axis by its own factor:
+// a pixel takes the blend of the shrunk boundary it lies on, found by halving the interval.
+// Mirror-image shapes give mirror-image pixels.
+cairo_surface_t* PathGradientPixels(const PathBrushImpl& b, int width, int height) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return surface;
+    auto channel = [](ARGB c, int shift) { return double((c >> shift) & 0xff); };
+    const double cx = b.centre.X, cy = b.centre.Y;
+    // The point that the boundary shrunk to blend k brings onto (x, y).
+    auto back = [&](double x, double y, double k, double& qx, double& qy) {
+        const double sx = b.focusX + (1.0 - b.focusX) * k, sy = b.focusY + (1.0 - b.focusY) * k;
+        qx = sx > 0 ? cx + (x - cx) / sx : (x == cx ? cx : 1e30);
+        qy = sy > 0 ? cy + (y - cy) / sy : (y == cy ? cy : 1e30);
+    };
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double px = x + 0.5, py = y + 0.5;
+            double qx, qy, k = 1.0;
+            back(px, py, 0.0, qx, qy);
+            if (Inside(b.boundary, qx, qy)) {
+                k = 0.0;
+            } else {
+                back(px, py, 1.0, qx, qy);
+                if (Inside(b.boundary, qx, qy)) {
+                    double lo = 0.0, hi = 1.0;
+                    for (int step = 0; step < 24; ++step) {
+                        const double m = (lo + hi) / 2;
+                        back(px, py, m, qx, qy);
+                        (Inside(b.boundary, qx, qy) ? hi : lo) = m;
+                    }
+                    k = hi;
+                }
+            }
+            ARGB outer = b.surround[0];
+            if (b.surround.size() > 1) {
+                back(px, py, k, qx, qy);
+                size_t edge = 0;
+                double u = 0;
+                NearestEdge(b.boundary, qx, qy, edge, u);
+                const ARGB c0 = b.surround[edge], c1 = b.surround[(edge + 1) % b.surround.size()];
+                outer = 0;
+                for (int shift : {0, 8, 16, 24})
+                    outer |= ARGB(std::lround(channel(c0, shift) + (channel(c1, shift) - channel(c0, shift)) * u)) << shift;
+            }
+            const double a = (channel(b.centreColor, 24) + (channel(outer, 24) - channel(b.centreColor, 24)) * k) / 255.0;
+            uint32_t px32 = uint32_t(std::lround(a * 255)) << 24;
+            for (int shift : {0, 8, 16}) {
+                const double v = channel(b.centreColor, shift) + (channel(outer, shift) - channel(b.centreColor, shift)) * k;
+                px32 |= uint32_t(std::lround(v * a)) << shift;
+            }
+            std::memcpy(data + size_t(y) * stride + size_t(x) * 4, &px32, 4);
+        }
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
+// Fills the current Cairo path with the brush.
+void FillWith(cairo_t* cr, const GpBrush* brush, int width, int height) {
     if (LineBrushImpl* b = Find(R().lineBrushes, brush)) {
         cairo_pattern_t* p = cairo_pattern_create_linear(b->p1.X, b->p1.Y, b->p2.X, b->p2.Y);
         AddStop(p, 0, b->c1);
@@ -236,66 +319,15 @@ cairo_pattern_t* Pattern(const GpBrush* brush) {
         cairo_pattern_set_extend(p, b->wrap == WrapModeClamp ? CAIRO_EXTEND_PAD
                                     : b->wrap == WrapModeTile ? CAIRO_EXTEND_REPEAT
                                                               : CAIRO_EXTEND_REFLECT);
-        return p;
-    }
-    if (PathBrushImpl* b = Find(R().pathBrushes, brush)) {
-        // One patch per boundary edge, from the edge (surround colours) to the same edge shrunk
-        // towards the centre by the focus scales (centre colour); the shrunk boundary itself is
-        // filled with the centre colour by the caller.
-        cairo_pattern_t* p = cairo_pattern_create_mesh();
-        const size_t n = b->boundary.size();
-        auto inner = [b](const PointF& q) {
-            return PointF{b->centre.X + (q.X - b->centre.X) * b->focusX, b->centre.Y + (q.Y - b->centre.Y) * b->focusY};
-        };
-        auto surround = [b](size_t i) { return b->surround.size() == 1 ? b->surround[0] : b->surround[i]; };
-        for (size_t i = 0; i < n; ++i) {
-            const size_t j = (i + 1) % n;
-            const PointF a = b->boundary[i], c = b->boundary[j];
-            const PointF ia = inner(a), ic = inner(c);
-            cairo_mesh_pattern_begin_patch(p);
-            cairo_mesh_pattern_move_to(p, a.X, a.Y);
-            cairo_mesh_pattern_line_to(p, c.X, c.Y);
-            cairo_mesh_pattern_line_to(p, ic.X, ic.Y);
-            cairo_mesh_pattern_line_to(p, ia.X, ia.Y);
-            CornerColor(p, 0, surround(i));
-            CornerColor(p, 1, surround(j));
-            CornerColor(p, 2, b->centreColor);
-            CornerColor(p, 3, b->centreColor);
-            cairo_mesh_pattern_end_patch(p);
-        }
-        return p;
-    }
-    return nullptr;
-}
-
-// Fills the current Cairo path with the brush.
-void FillWith(cairo_t* cr, const GpBrush* brush) {
-    cairo_pattern_t* pattern = Pattern(brush);
-    if (!pattern) return;
-    if (PathBrushImpl* b = Find(R().pathBrushes, brush)) {
-        cairo_save(cr);
-        cairo_clip(cr);
-        cairo_set_source(cr, pattern);
-        cairo_paint(cr);
-        if (b->focusX > 0 && b->focusY > 0 && !b->boundary.empty()) {
-            cairo_new_path(cr);
-            for (size_t i = 0; i < b->boundary.size(); ++i) {
-                const PointF& q = b->boundary[i];
-                const double x = b->centre.X + (q.X - b->centre.X) * b->focusX;
-                const double y = b->centre.Y + (q.Y - b->centre.Y) * b->focusY;
-                if (i == 0) cairo_move_to(cr, x, y);
-                else cairo_line_to(cr, x, y);
-            }
-            cairo_close_path(cr);
-            SetColor(cr, b->centreColor);
-            cairo_fill(cr);
-        }
-        cairo_restore(cr);
-    } else {
-        cairo_set_source(cr, pattern);
+        cairo_set_source(cr, p);
         cairo_fill(cr);
+        cairo_pattern_destroy(p);
+    } else if (PathBrushImpl* b = Find(R().pathBrushes, brush)) {
+        cairo_surface_t* pixels = PathGradientPixels(*b, width, height);
+        cairo_set_source_surface(cr, pixels, 0, 0);
+        cairo_fill(cr);
+        cairo_surface_destroy(pixels);
     }
-    cairo_pattern_destroy(pattern);
 }
 
 bool IsBrush(const GpBrush* brush) {
@@ -407,7 +439,7 @@ GpStatus WINAPI GdipFillRectangle(GpGraphics* graphics, GpBrush* brush, REAL x, 
     if (!canvas.cr()) return OutOfMemory;
     cairo_new_path(canvas.cr());
     cairo_rectangle(canvas.cr(), x, y, width, height);
-    FillWith(canvas.cr(), brush);
+    FillWith(canvas.cr(), brush, canvas.width(), canvas.height());
     return Ok;
 }
 
@@ -426,7 +458,7 @@ GpStatus WINAPI GdipFillPath(GpGraphics* graphics, GpBrush* brush, GpPath* path)
     if (!canvas.cr()) return OutOfMemory;
     cairo_set_fill_rule(canvas.cr(), p->mode == FillModeAlternate ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     TracePath(canvas.cr(), *p, true);
-    FillWith(canvas.cr(), brush);
+    FillWith(canvas.cr(), brush, canvas.width(), canvas.height());
     return Ok;
 }
 
