@@ -2,6 +2,7 @@
 # Builds and runs the benchmarks (Google Benchmark) and prints each figure's median beside its
 # floor's median, measured in the same run, with the ratio. NAME (optional) is a regular expression
 # that picks benchmarks, e.g. scripts/bench.sh PartOpen. Repetitions: KELVO_BENCH_REPETITIONS (5).
+# Then kelvo-host's peak resident size (scripts/bench-memory.sh).
 #
 # Adding a figure: a file bench/bench_<topic>.cpp registers a pair BM_<Name> (what the system does)
 # and BM_<Name>_Floor (the least the same work can cost: the raw read and decode, one fwrite, a
@@ -13,5 +14,8 @@ scripts/install-deps.sh
 cmake --preset default > /dev/null
 cmake --build --preset default -j "$(nproc)" --target kelvo_bench
 filter="${1:-.}"
-exec build/bench/kelvo_bench --benchmark_filter="$filter" \
+build/bench/kelvo_bench --benchmark_filter="$filter" \
   --benchmark_repetitions="${KELVO_BENCH_REPETITIONS:-5}" --benchmark_report_aggregates_only=true
+# Memory: kelvo-host (with its add-ins) empty and opening the 1M-triangle part.
+cmake --build --preset default -j "$(nproc)" > /dev/null
+scripts/bench-memory.sh

@@ -7,6 +7,7 @@ packages=(
   libpugixml-dev libpng-dev libcairo2-dev libosmesa6-dev nlohmann-json3-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev
   admesh
+  time
 )
 
 missing=()

@@ -85,6 +85,11 @@ public:
         const int h = rect.bottom - rect.top;
         if (!Create(w, h, 32)) return;
         RepaintGraphicsHidden();
+        // No context current after the repaint: the host could not draw, and there is nothing to read.
+        if (!wglGetCurrentContext()) {
+            Destroy();
+            return;
+        }
         GLint alignment = 4;
         glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);

@@ -162,6 +162,10 @@ KELVO_EXPORT short message_box_yes_no_cancel(LPCTSTR text, LPCTSTR title, int de
 // titled with the host's name. icon: 0 none, 1 information, 2 warning, 3 question; defaultButton:
 // 0 Yes, 1 No. Answers 1 for Yes, 0 for No (also when the box is closed unanswered).
 KELVO_EXPORT short message_box_yes_no(UINT textId, int icon, int defaultButton, HINSTANCE instance, CWnd* parent);
+// A message with an OK button whose text and title are strings textId and titleId of instance
+// (null: MFC's current resource handle, which is the module's own resource library while the
+// module runs a command or an operation callback). icon as message_box_yes_no. Answers IDOK.
+KELVO_EXPORT int message_box_ok(UINT textId, UINT titleId, int icon, HINSTANCE instance, CWnd* parent);
 KELVO_EXPORT void DisplayPrompt(LPCTSTR text, int line);
 KELVO_EXPORT void clearprompt();
 

@@ -94,4 +94,15 @@ std::vector<P3D> SplinePolyline(const SplineCurve& curve, int segments) {
     return points;
 }
 
+std::vector<double> SplineKnotBreaks(const SplineCurve& curve) {
+    std::vector<double> breaks;
+    if (curve.points.size() < 2) return breaks;
+    const int p = Degree(curve);
+    const std::vector<double> k = Knots(curve, p);
+    for (size_t i = p; i <= curve.points.size(); ++i)
+        if (breaks.empty() || k[i] > breaks.back()) breaks.push_back(k[i]);
+    if (breaks.size() < 2) breaks.push_back(breaks.front());
+    return breaks;
+}
+
 }  // namespace camhost

@@ -15,5 +15,8 @@ KELVO_EXPORT std::vector<P3D> ArcPolyline(const a_3d& arc, double maxStep = 0.05
 KELVO_EXPORT P3D SplinePoint(const SplineCurve& curve, double t);
 // World points along the spline, `segments` steps evenly over its parameter range.
 KELVO_EXPORT std::vector<P3D> SplinePolyline(const SplineCurve& curve, int segments = 64);
+// The distinct knot values over the spline's parameter range, ascending: the ends of its spans,
+// within each of which the curve is one polynomial piece. Empty for fewer than two points.
+KELVO_EXPORT std::vector<double> SplineKnotBreaks(const SplineCurve& curve);
 
 }  // namespace camhost

@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include <atlimage.h>
+#include <gl/library.h>
 
 #include "cam_levels.h"
 #include "cam_part.h"
@@ -22,6 +23,7 @@
 #include "graphics/screen_map.h"
 #include "graphics/temp_graphics.h"
 #include "part/part_db.h"
+#include "session/transcript.h"
 #include "win/pathconv.h"
 
 unsigned char gr_back_color = 146;         // a light blue-grey of the colour cube
@@ -160,22 +162,31 @@ GLuint Compile(GLenum kind, const char* source) {
     return s;
 }
 
-// Makes the context current with a buffer of the view's size; false when OSMesa cannot.
-bool MakeCurrent(int width, int height) {
+// Makes the context current with a buffer of the view's size; false, with why, when OSMesa cannot.
+// The first call loads the graphics library.
+bool MakeCurrent(int width, int height, std::string& why) {
     Gl& g = Context();
     if (!g.context) {
+        if (!KelvoLoadOpenGl(&why)) return false;
         const int attribs[] = {OSMESA_FORMAT, OSMESA_RGBA, OSMESA_DEPTH_BITS, 24, OSMESA_PROFILE,
                                OSMESA_COMPAT_PROFILE, 0};
         g.context = OSMesaCreateContextAttribs(attribs, nullptr);
-        if (!g.context) return false;
+        if (!g.context) {
+            why = "the graphics library made no drawing context";
+            return false;
+        }
     }
-    if (g.width != width || g.height != height) {
+    const bool resized = g.width != width || g.height != height;
+    if (resized) {
         g.buffer.assign(static_cast<size_t>(width) * height, 0);
         g.width = width;
         g.height = height;
-        if (!OSMesaMakeCurrent(g.context, g.buffer.data(), GL_UNSIGNED_BYTE, width, height)) return false;
-    } else if (OSMesaGetCurrentContext() != g.context) {
-        if (!OSMesaMakeCurrent(g.context, g.buffer.data(), GL_UNSIGNED_BYTE, width, height)) return false;
+    }
+    if ((resized || OSMesaGetCurrentContext() != g.context) &&
+        !OSMesaMakeCurrent(g.context, g.buffer.data(), GL_UNSIGNED_BYTE, width, height)) {
+        why = "the drawing context takes no view of " + std::to_string(width) + " x " + std::to_string(height) +
+              " pixels";
+        return false;
     }
     if (!g.meshProgram) {
         GLuint vs = Compile(GL_VERTEX_SHADER, kMeshVertex), fs = Compile(GL_FRAGMENT_SHADER, kMeshFragment);
@@ -412,9 +423,10 @@ void DrawTemporary() {
     points.Draw(GL_POINTS);
 }
 
-void Render() {
+// Draws the view; false, with why, when nothing can be drawn.
+bool Render(std::string& why) {
     ViewState& v = Current();
-    if (!MakeCurrent(Port().width, Port().height)) return;
+    if (!MakeCurrent(Port().width, Port().height, why)) return false;
     Gl& g = Context();
     glViewport(0, 0, Port().width, Port().height);
     glDisable(GL_LIGHTING);
@@ -491,7 +503,31 @@ void Render() {
     DrawTemporary();
     glFinish();
     SweepMeshCache();
+    return true;
 }
+
+// Draws the view and reads it into pixels (0xAARRGGBB, top row first); false, with why, when the view
+// cannot be drawn.
+bool ReadView(std::vector<std::uint32_t>& pixels, std::string& why) {
+    pixels.assign(static_cast<size_t>(Port().width) * Port().height, 0);
+    if (!Render(why)) return false;
+    std::vector<unsigned char> row(static_cast<size_t>(Port().width) * 4);
+    GLint alignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    for (int y = 0; y < Port().height; ++y) {
+        glReadPixels(0, Port().height - 1 - y, Port().width, 1, GL_BGRA, GL_UNSIGNED_BYTE, row.data());
+        for (int x = 0; x < Port().width; ++x) {
+            std::uint32_t value;
+            std::memcpy(&value, row.data() + 4 * x, 4);  // B, G, R, A: 0xAARRGGBB little-endian
+            pixels[static_cast<size_t>(y) * Port().width + x] = value;
+        }
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    return true;
+}
+
+constexpr const char* kCannotDraw = "the graphics view cannot be drawn: ";
 
 }  // namespace
 
@@ -526,7 +562,10 @@ CRect GetCurrentViewCRect() {
     return CRect(0, 0, Port().width, Port().height);
 }
 
-void RepaintGraphicsHidden() { Render(); }
+void RepaintGraphicsHidden() {
+    std::string why;
+    if (!Render(why)) camhost::Transcript("host", kCannotDraw + why);
+}
 
 bool MakeBoundingBoxRectangular(const BBOX_PARAMS& params, double box[6], CncGaf::UtArray<DB_LIST_ENT*>& created,
                                 bool, bool) {
@@ -591,27 +630,19 @@ void FitGraphicsView() {
 }
 
 std::vector<std::uint32_t> GraphicsViewPixels() {
-    Render();
-    std::vector<std::uint32_t> pixels(static_cast<size_t>(Port().width) * Port().height, 0);
-    if (OSMesaGetCurrentContext() != Context().context) return pixels;
-    std::vector<unsigned char> row(static_cast<size_t>(Port().width) * 4);
-    GLint alignment = 4;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    for (int y = 0; y < Port().height; ++y) {
-        glReadPixels(0, Port().height - 1 - y, Port().width, 1, GL_BGRA, GL_UNSIGNED_BYTE, row.data());
-        for (int x = 0; x < Port().width; ++x) {
-            std::uint32_t value;
-            std::memcpy(&value, row.data() + 4 * x, 4);  // B, G, R, A: 0xAARRGGBB little-endian
-            pixels[static_cast<size_t>(y) * Port().width + x] = value;
-        }
-    }
-    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    std::vector<std::uint32_t> pixels;
+    std::string why;
+    ReadView(pixels, why);
     return pixels;
 }
 
 bool SaveGraphicsView(const std::string& path, std::string* why) {
-    const std::vector<std::uint32_t> pixels = GraphicsViewPixels();
+    std::vector<std::uint32_t> pixels;
+    std::string cause;
+    if (!ReadView(pixels, cause)) {
+        if (why) *why = kCannotDraw + cause;
+        return false;
+    }
     CImage image;
     if (!image.Create(Port().width, -Port().height, 32)) {
         if (why) *why = "the picture cannot be made";

@@ -201,12 +201,30 @@ void get_b_real(LPCTSTR prompt, double low, double high, double* value, bool* ok
     }
 }
 
-short message_box_yes_no(UINT textId, int icon, int, HINSTANCE instance, CWnd* parent) {
+namespace {
+
+// String id of the resource library (null: MFC's current resource handle); a missing one says so.
+CString ResourceText(UINT id, HINSTANCE instance) {
     CString text;
-    if (!text.LoadString(instance ? instance : AfxGetResourceHandle(), textId))
-        text.Format(u"(string %u is missing)", textId);
+    if (!text.LoadString(instance ? instance : AfxGetResourceHandle(), id)) text.Format(u"(string %u is missing)", id);
+    return text;
+}
+
+// A box with resource texts; icon 0 none, 1 information, 2 warning, 3 question.
+int ResourceBox(const CString& text, const CString& title, UINT buttons, int icon, CWnd* parent) {
     const UINT icons[] = {0, MB_ICONINFORMATION, MB_ICONWARNING, MB_ICONQUESTION};
-    const UINT type = MB_YESNO | (icon >= 0 && icon < 4 ? icons[icon] : 0);
-    const int answer = ::MessageBoxW(parent ? parent->m_hWnd : GetActiveWindow(), text, AfxGetAppName(), type);
+    const UINT type = buttons | (icon >= 0 && icon < 4 ? icons[icon] : 0);
+    return ::MessageBoxW(parent ? parent->m_hWnd : GetActiveWindow(), text, title, type);
+}
+
+}  // namespace
+
+short message_box_yes_no(UINT textId, int icon, int, HINSTANCE instance, CWnd* parent) {
+    const int answer = ResourceBox(ResourceText(textId, instance), AfxGetAppName(), MB_YESNO, icon, parent);
     return static_cast<short>(answer == IDYES ? 1 : 0);
+}
+
+int message_box_ok(UINT textId, UINT titleId, int icon, HINSTANCE instance, CWnd* parent) {
+    ResourceBox(ResourceText(textId, instance), ResourceText(titleId, instance), MB_OK, icon, parent);
+    return IDOK;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstring>
+#include <functional>
 
 #include "cam_chains.h"
 #include "cam_groups.h"
@@ -13,7 +14,9 @@
 namespace machtest {
 
 // Prepares (code 10) and adds (code 1) an operation of that type; answers the added record.
-inline operation AddOperation(std::int16_t type = OP_CONTOUR, const char16_t* text = u"") {
+// fill, when given, sets fields of its own between the two codes, as an add-in does.
+inline operation AddOperation(std::int16_t type = OP_CONTOUR, const char16_t* text = u"",
+                              const std::function<void(operation&)>& fill = {}) {
     operation op;
     std::memset(&op, 0, sizeof op);
     op.opcode = type;
@@ -22,6 +25,7 @@ inline operation AddOperation(std::int16_t type = OP_CONTOUR, const char16_t* te
     operation_manager(&op, 10, &node, &ok);
     EXPECT_TRUE(ok);
     std::char_traits<char16_t>::copy(op.comment, text, std::char_traits<char16_t>::length(text) + 1);
+    if (fill) fill(op);
     operation_manager(&op, 1, &node, &ok);
     EXPECT_TRUE(ok);
     return op;

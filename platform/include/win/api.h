@@ -82,6 +82,8 @@ WINAPI int GetObjectW(HGDIOBJ object, int size, LPVOID buffer);
 #define NULL_BRUSH 5
 #define HOLLOW_BRUSH NULL_BRUSH
 WINAPI HGDIOBJ GetStockObject(int object);
+// The OpenGL rendering context current on this thread; null when there is none.
+WINAPI HGLRC wglGetCurrentContext();
 
 // Message boxes go to the simulated user.
 WINAPI int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);

@@ -1,0 +1,21 @@
+// Geometry helpers of the host: the distance from a point to a line, and splines broken into lines.
+#pragma once
+
+#include <afxtempl.h>
+
+#include "cam_types.h"
+
+// Distance from the point to the line. infinite false: to the segment between the two end points
+// (the foot is clamped to them, and is exactly an end point where it clamps); true: to the unbounded
+// line through them. A line whose end points coincide acts as its first end point. *foot receives
+// the nearest point.
+KELVO_EXPORT double dist_p_line_3d(const p_3d& point, const l_3d& line, p_3d& foot, bool infinite);
+
+// Appends to *lines the chords of a polyline that follows the spline entity within the tolerance:
+// no point of the curve lies farther than the tolerance from its chord (judged at sample points of
+// each chord's parameter interval), in the curve's direction, rational splines included. Whatever
+// the tolerance, a spline gives at most 65536 lines (or one a span, for a spline of more spans);
+// where that bound stops the refinement, the lines are as fine as it allows. False, appending nothing, for a tolerance that is not
+// a finite number above 0, a null list, an entity that is no spline or a spline of fewer than two
+// points.
+KELVO_EXPORT bool break_spline_const_error_lines(const ent* entity, double tolerance, CArray<l_3d>* lines);

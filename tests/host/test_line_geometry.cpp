@@ -1,0 +1,172 @@
+// The host's line geometry: point-to-line distance, splines broken into lines within a tolerance,
+// and the OK message box with texts from a resource library.
+#include <afxtempl.h>
+
+#include <cmath>
+#include <limits>
+
+#include "cam_geometry.h"
+#include "cam_ui.h"
+#include "graphics/curves.h"
+#include "part_fixture.h"
+
+namespace {
+
+struct LineCase {
+    const char* name;
+    p_3d point;
+    bool infinite;
+    p_3d foot;
+    double distance;
+};
+
+TEST(LineGeometry, DistanceFromAPointToALine) {
+    const l_3d line{{1, 1, 0}, {5, 1, 0}};
+    const LineCase cases[] = {
+        {"above the middle", {3, 4, 0}, false, {3, 1, 0}, 3},
+        {"before the start: the first end", {-2, 5, 0}, false, {1, 1, 0}, 5},
+        {"past the end: the second end", {8, 1, 4}, false, {5, 1, 0}, 5},
+        {"past the end, unbounded", {8, 1, 4}, true, {8, 1, 0}, 4},
+        {"on the line", {2, 1, 0}, false, {2, 1, 0}, 0},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        p_3d foot;
+        EXPECT_DOUBLE_EQ(dist_p_line_3d(c.point, line, foot, c.infinite), c.distance);
+        EXPECT_DOUBLE_EQ(foot.x, c.foot.x);
+        EXPECT_DOUBLE_EQ(foot.y, c.foot.y);
+        EXPECT_DOUBLE_EQ(foot.z, c.foot.z);
+    }
+    // A line of no length is its first end point.
+    p_3d foot;
+    EXPECT_DOUBLE_EQ(dist_p_line_3d({4, 5, 1}, l_3d{{1, 1, 1}, {1, 1, 1}}, foot, true), 5);
+    EXPECT_EQ(foot.x, 1.0);
+}
+
+// The largest distance of the spline from the polyline, sampled finely.
+double Deviation(const SplineCurve& curve, const CArray<l_3d>& lines) {
+    const std::vector<double> range = camhost::SplineKnotBreaks(curve);
+    double worst = 0;
+    for (int i = 0; i <= 2000; ++i) {
+        const P3D on = camhost::SplinePoint(curve, range.front() + (range.back() - range.front()) * i / 2000.0);
+        double nearest = HUGE_VAL;
+        for (INT_PTR k = 0; k < lines.GetSize(); ++k) {
+            p_3d foot;
+            nearest = std::min(nearest, dist_p_line_3d(on, lines[k], foot, false));
+        }
+        worst = std::max(worst, nearest);
+    }
+    return worst;
+}
+
+ent SplineEntity(const SplineCurve& curve) {
+    ent e{};
+    e.kind = ENT_SPLINE;
+    e.u.sp.curve = &curve;
+    return e;
+}
+
+TEST(LineGeometry, ASplineBreaksIntoLinesWithinTheTolerance) {
+    // A quarter of the unit circle as a rational quadratic: its points are exactly on the circle.
+    SplineCurve quarter;
+    quarter.degree = 2;
+    quarter.points = {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    quarter.weights = {1, std::sqrt(0.5), 1};
+    quarter.knots = {0, 0, 0, 1, 1, 1};
+    const ent e = SplineEntity(quarter);
+    size_t previous = 0;
+    for (double tolerance : {0.1, 0.01, 0.001, 0.0001}) {
+        SCOPED_TRACE(tolerance);
+        CArray<l_3d> lines;
+        ASSERT_TRUE(break_spline_const_error_lines(&e, tolerance, &lines));
+        EXPECT_LE(Deviation(quarter, lines), tolerance);
+        EXPECT_GT(static_cast<size_t>(lines.GetSize()), previous);
+        previous = static_cast<size_t>(lines.GetSize());
+        for (INT_PTR i = 0; i < lines.GetSize(); ++i)  // chord ends on the circle, in order
+            EXPECT_NEAR(P3D(lines[i].ep2).Magnitude(), 1.0, 1e-12);
+        EXPECT_EQ(lines[0].ep1.x, 1.0);
+        EXPECT_NEAR(lines[lines.GetSize() - 1].ep2.y, 1.0, 1e-15);
+    }
+    // Lines are appended after what the list holds.
+    CArray<l_3d> lines;
+    lines.Add({{9, 9, 9}, {8, 8, 8}});
+    ASSERT_TRUE(break_spline_const_error_lines(&e, 0.1, &lines));
+    EXPECT_EQ(lines[0].ep1.x, 9.0);
+
+    // A polyline spline needs no more than its own spans.
+    SplineCurve polyline;
+    polyline.degree = 1;
+    polyline.points = {{0, 0, 0}, {3, 0, 0}, {3, 4, 0}, {0, 4, 1}};
+    CArray<l_3d> spans;
+    const ent p = SplineEntity(polyline);
+    ASSERT_TRUE(break_spline_const_error_lines(&p, 1e-9, &spans));
+    EXPECT_EQ(spans.GetSize(), 3);
+}
+
+TEST(LineGeometry, SplineBreakingRefusesWhatItCannotDoAndStaysBounded) {
+    SplineCurve wave;
+    wave.degree = 3;
+    for (int i = 0; i < 12; ++i) wave.points.push_back({i * 1.0, (i % 2) * 4.0, 0});
+    const ent e = SplineEntity(wave);
+    const double refused[] = {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), HUGE_VAL};
+    for (double tolerance : refused) {
+        CArray<l_3d> lines;
+        EXPECT_FALSE(break_spline_const_error_lines(&e, tolerance, &lines)) << tolerance;
+        EXPECT_EQ(lines.GetSize(), 0);
+    }
+    CArray<l_3d> lines;
+    ent line{};
+    line.kind = ENT_LINE;
+    EXPECT_FALSE(break_spline_const_error_lines(&line, 0.1, &lines));
+    EXPECT_FALSE(break_spline_const_error_lines(&e, 0.1, nullptr));
+    SplineCurve single;
+    single.points = {{1, 1, 1}};
+    const ent one = SplineEntity(single);
+    EXPECT_FALSE(break_spline_const_error_lines(&one, 0.1, &lines));
+
+    // However small the tolerance, the number of lines has a bound.
+    ASSERT_TRUE(break_spline_const_error_lines(&e, 1e-300, &lines));
+    EXPECT_LE(lines.GetSize(), 65536);
+    EXPECT_GT(lines.GetSize(), 1000);
+}
+
+TEST(LineGeometry, CArrayRefusesIndicesOutsideIt) {
+    CArray<int> values;
+    EXPECT_EQ(values.Add(4), 0);
+    EXPECT_EQ(values.Add(5), 1);
+    EXPECT_EQ(values[1], 5);
+    for (INT_PTR bad : {INT_PTR(-1), INT_PTR(2)}) {
+        try {
+            values.GetAt(bad);
+            ADD_FAILURE() << "no exception for " << bad;
+        } catch (CInvalidArgException* e) {
+            e->Delete();
+        }
+    }
+    values.RemoveAll();
+    EXPECT_TRUE(values.IsEmpty());
+    EXPECT_EQ(values.GetData(), nullptr);
+}
+
+class OkBoxTest : public parttest::NewPartTest {
+protected:
+    kelvotest::Library m_resources{kelvotest::BinDir() + "/zezivo/Kelvo/TiltavoRes.so"};
+};
+
+TEST_F(OkBoxTest, TakesTextAndTitleFromTheResourceLibrary) {
+    ASSERT_TRUE(m_resources);
+    camhost::ClearTranscript();
+    EXPECT_EQ(message_box_ok(203, 200, 1, m_resources.get(), nullptr), IDOK);
+    EXPECT_TRUE(kelvotest::TranscriptHas("\"The contour operation is out of date: regenerate it first.\" title \"Tiltavo\""))
+        << kelvotest::TranscriptText();
+
+    // Without an instance: MFC's current resource handle, as while the module runs.
+    const HINSTANCE host = AfxGetResourceHandle();
+    AfxSetResourceHandle(m_resources.get());
+    kelvotest::Queue({"answer ok"});
+    EXPECT_EQ(message_box_ok(9999, 200, 1, nullptr, nullptr), IDOK);
+    AfxSetResourceHandle(host);
+    EXPECT_TRUE(kelvotest::TranscriptHas("\"(string 9999 is missing)\" title \"Tiltavo\" -> ok"));
+}
+
+}  // namespace
