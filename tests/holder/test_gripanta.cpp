@@ -2,6 +2,7 @@
 // buttons, tooltips and Enter rule, Select, Flip and Add, the preview's pixels and the tool library
 // read back through SQLite.
 #include <afxwin.h>
+#include <gdiplus.h>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -177,6 +178,9 @@ TEST_F(GripantaTest, TheSampleBecomesAHolderOfItsNineStagesInTheChosenLibrary) {
     EXPECT_TRUE(kelvotest::TranscriptHas("minimised dialog 29000")) << kelvotest::TranscriptText();
     EXPECT_TRUE(kelvotest::TranscriptHas("msgbox: \"The holder is saved in the tool library.\""));
     EXPECT_TRUE(kelvotest::TranscriptHas("closed dialog 29000"));
+    // GDI+ ran only while the dialog was open.
+    Gdiplus::GpPath* path = nullptr;
+    EXPECT_EQ(Gdiplus::DllExports::GdipCreatePath(Gdiplus::FillModeAlternate, &path), Gdiplus::GdiplusNotInitialized);
 
     // From the tool's end: the three horizontal lines give no stage, the fillet of radius 5 four
     // chords at the tolerance 0.1.
