@@ -10,7 +10,7 @@ suite=(shell electrodes fixtures toolpaths utilities ribbon)
 # standard headers, and the libraries the suite builds on there as well.
 windows_headers=" windows.h afxwin.h afxcmn.h afxdialogex.h afxdllx.h afxext.h afxdlgs.h afxtempl.h commctrl.h shlobj.h
   shlwapi.h shellapi.h uxtheme.h bcgcbpro.h atlconv.h atlimage.h atlbase.h atlstr.h gdiplus.h gl/GL.h gl/GLU.h GL/gl.h GL/glu.h
-  assert.h ctype.h float.h limits.h math.h stddef.h stdint.h stdio.h stdlib.h string.h time.h wchar.h
+  tchar.h assert.h ctype.h float.h limits.h math.h stddef.h stdint.h stdio.h stdlib.h string.h time.h wchar.h
   pugixml.hpp "
 windows_headers=" $(echo $windows_headers) "
 # The host's api headers are what the host installs for add-ins.

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  libpugixml-dev libpng-dev libcairo2-dev libosmesa6-dev nlohmann-json3-dev
+  libpugixml-dev libpng-dev libcairo2-dev libosmesa6-dev nlohmann-json3-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev
   admesh
   time

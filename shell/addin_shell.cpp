@@ -64,6 +64,7 @@ int RunModelessDialog(MCDialog& dialog, const ModelessRunSettings& settings) {
         int failed = get_event(settings.prompt, &event, settings.eventMask, 0, 0, &flag, nullptr);
         if (failed) {
             if (settings.waitOnEventFailure) continue;
+            result = settings.eventFailureResult;
             break;
         }
         if (event.kind == 0x200 && (event.code == 1 || event.code == 2)) {

@@ -44,13 +44,14 @@ struct ModelessRunSettings {
     long eventMask = 0x200;
     bool waitOnEventFailure = false;  // true: a failed get_event keeps the loop waiting
     bool destroyAfterWait = true;     // false: the dialog destroys itself when it posts
+    int eventFailureResult = 2;       // the answer when a failed get_event ends the wait
     // Events other than the close event, e.g. the level-list notification.
     std::function<void(const MCEvent&)> onOtherEvent;
 };
 
 // Creates the dialog without a parent, shows it and waits in the host's event loop until it posts
-// its close value. Answers 1 (OK) or 2 (Cancel, the host's event call ended the wait, or the dialog could
-// not be created).
+// its close value. Answers 1 (OK), 2 (Cancel, or the dialog could not be created) or, when the host's
+// event call ended the wait, the settings' eventFailureResult.
 int RunModelessDialog(MCDialog& dialog, const ModelessRunSettings& settings);
 
 // Posts the close value to the thread's own queue (what OnOK and OnCancel do last).

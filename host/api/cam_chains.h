@@ -91,3 +91,9 @@ extern KELVO_EXPORT int chain_ent_mask;
 // chain_it prompts with the string of that id from the resource library; chain_it_point with text.
 KELVO_EXPORT int chain_it(int promptId, CHAIN** chains, HINSTANCE resources);
 KELVO_EXPORT int chain_it_point(LPCTSTR prompt, CHAIN** chains);
+
+// Whether the chains lie in planes: *notPlanar true when some chain's entities do not lie in one
+// plane, *notShared true when the chains do not all lie in one plane together (within tol; a chain
+// of one straight line lies in every plane through it). An arc counts with its end points, centre
+// and middle point; a spline with its control points.
+KELVO_EXPORT void check_chains_3d(CHAIN* chains, bool* notPlanar, bool* notShared);

@@ -48,3 +48,11 @@ KELVO_EXPORT bool map_cursor_to_3d(const POINT& cursor, const ViewNo& view, doub
 // person's number. *ok true and *value the number (within low to high); *ok false and *value as it
 // was when the person cancels. A number outside the range is refused and the prompt asks again.
 KELVO_EXPORT void get_b_real(LPCTSTR prompt, double low, double high, double* value, bool* ok);
+
+// The person picks one entity of a kind in kindMask by clicking on it (mode 1; options are the
+// host's own): *entity and *node receive it, *pick the point clicked (world x and y), *param where
+// along the entity that point lies (a line: 0 at its first end to 1 at its second; other kinds 0),
+// *picked true; answers 0. An entity that cannot be picked (missing, hidden, another kind) is
+// refused and the host asks again. Cancelled: answers 1, *picked false, the rest untouched.
+KELVO_EXPORT int select_ent(LPCTSTR prompt, ent* entity, DB_LIST_ENT** node, p_2d* pick, double* param, int mode,
+                            int kindMask, int options, bool* picked);

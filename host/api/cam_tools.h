@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <windows.h>
 #include <afx/cstring.h>
@@ -78,6 +79,29 @@ private:
     std::shared_ptr<TlTool> m_tool;
 };
 
+// One stage of a tool holder: a cylinder or a cone, by its diameters at its two ends and its height.
+struct HolderStage {
+    double firstDiameter;
+    double secondDiameter;
+    double height;
+};
+
+// A tool holder, in millimetres or inches: its stages in the order they were added.
+class KELVO_EXPORT TlHolder : public TlObject {
+public:
+    explicit TlHolder(bool metric) : m_metric(metric) {}
+    bool IsMetric() const { return m_metric; }
+    // Removes every stage.
+    void ClearStages() { m_stages.clear(); }
+    // Appends a stage; false, adding nothing, for a value that is negative or not finite.
+    bool AddStage(double firstDiameter, double secondDiameter, double height);
+    const std::vector<HolderStage>& GetStages() const { return m_stages; }
+
+private:
+    bool m_metric;
+    std::vector<HolderStage> m_stages;
+};
+
 // Makes new tool-system items.
 class KELVO_EXPORT ITlAssemblyItemFactory {
 public:
@@ -85,6 +109,8 @@ public:
     // A new tool of that kind in millimetres (metric true) or inches: a TlToolMill for the mill
     // kinds; null for any other kind.
     virtual std::shared_ptr<TlTool> CreateTool(int kind, bool metric) = 0;
+    // A new holder without stages, in millimetres (metric true) or inches.
+    virtual std::shared_ptr<TlHolder> CreateHolder(bool metric) = 0;
 };
 
 KELVO_EXPORT std::shared_ptr<ITlAssemblyItemFactory> CreateITlAssemblyItemFactory();
@@ -107,6 +133,10 @@ public:
     // False for a null tool or operation.
     virtual bool SetOperationTool(const std::shared_ptr<TlTool>& tool, operation* op, bool keepFeeds,
                                   bool keepSpeeds, bool ask, int station, bool notify) = 0;
+    // Takes a holder into the part's holders (kept while the part is open; the part file does not
+    // hold them). station and flags are accepted and not used. False, adding nothing, for anything
+    // that is not a holder, a holder without a stage, or one the part holds already.
+    virtual bool AddHolder(const std::shared_ptr<TlObject>& holder, int station, int flags) = 0;
 };
 
 // The current part's tool system; fetch it again after a part is opened.

@@ -130,6 +130,11 @@ public:
     int CurrentAssemblyId() const;
     bool SetCurrentAssembly(int id);
 
+    // --- holders, kept while the part is open ---
+    const std::vector<std::shared_ptr<Cnc::Tool::TlHolder>>& Holders() const { return m_holders; }
+    // False for a null holder or one held already.
+    bool AddHolder(std::shared_ptr<Cnc::Tool::TlHolder> holder);
+
     // --- the chain store: each operation's chains, owned here ---
     // Null when the operation has none.
     CHAIN* ChainsOf(int opId) const;
@@ -159,6 +164,7 @@ private:
 
     std::vector<std::shared_ptr<Cnc::Tool::TlAssembly>> m_assemblies;
     int m_currentAssembly = 0;
+    std::vector<std::shared_ptr<Cnc::Tool::TlHolder>> m_holders;
 
     std::map<int, CHAIN*> m_chains;
     NciFile m_nci;

@@ -2,10 +2,13 @@
 #include "cam_tools.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "machining/machining.h"
 #include "part/part_db.h"
+#include "session/transcript.h"
 
 namespace camhost {
 
@@ -43,6 +46,12 @@ bool Machining::SetCurrentAssembly(int id) {
     return true;
 }
 
+bool Machining::AddHolder(std::shared_ptr<Cnc::Tool::TlHolder> holder) {
+    if (!holder || std::find(m_holders.begin(), m_holders.end(), holder) != m_holders.end()) return false;
+    m_holders.push_back(std::move(holder));
+    return true;
+}
+
 }  // namespace camhost
 
 namespace Cnc { namespace Tool {
@@ -50,6 +59,13 @@ namespace Cnc { namespace Tool {
 TlObject::~TlObject() = default;
 ITlAssemblyItemFactory::~ITlAssemblyItemFactory() = default;
 IToolSystem::~IToolSystem() = default;
+
+bool TlHolder::AddStage(double firstDiameter, double secondDiameter, double height) {
+    for (double v : {firstDiameter, secondDiameter, height})
+        if (!std::isfinite(v) || v < 0.0) return false;
+    m_stages.push_back(HolderStage{firstDiameter, secondDiameter, height});
+    return true;
+}
 
 bool TlTool::GetToolRecord(tool_record& record) const {
     std::memset(&record, 0, sizeof record);
@@ -72,6 +88,7 @@ public:
         if (kind < TOOL_KIND_FIRST_MILL || kind > TOOL_KIND_LAST_MILL) return nullptr;
         return std::make_shared<TlToolMill>(kind, metric);
     }
+    std::shared_ptr<TlHolder> CreateHolder(bool metric) override { return std::make_shared<TlHolder>(metric); }
 };
 
 class PartToolSystem final : public IToolSystem {
@@ -104,6 +121,22 @@ public:
         if (!tool || !op) return false;
         tool->GetToolRecord(op->tool);
         if (const auto a = camhost::CurrentMachining().AssemblyOf(tool.get())) op->tool.assembly_id = a->GetID();
+        return true;
+    }
+
+    bool AddHolder(const std::shared_ptr<TlObject>& object, int, int) override {
+        std::shared_ptr<TlHolder> holder = std::dynamic_pointer_cast<TlHolder>(object);
+        if (!holder || holder->GetStages().empty()) return false;
+        if (!camhost::CurrentMachining().AddHolder(holder)) return false;
+        camhost::Transcript("host", "tool system: holder " + camhost::Quote(holder->GetName().ToUtf8()) + " with " +
+                                        std::to_string(holder->GetStages().size()) + " stages taken");
+        int number = 0;
+        for (const HolderStage& s : holder->GetStages()) {
+            char line[160];
+            std::snprintf(line, sizeof line, "  stage %d: diameters %g and %g, height %g", ++number, s.firstDiameter,
+                          s.secondDiameter, s.height);
+            camhost::Transcript("host", line);
+        }
         return true;
     }
 };

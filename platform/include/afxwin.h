@@ -14,3 +14,4 @@
 #include "afx/listctrl.h"
 #include "afx/toolbar.h"
 #include "afx/menu.h"
+#include "afx/tooltipctrl.h"

@@ -173,5 +173,6 @@ typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 #include "win/api.h"
 #include "win/profile.h"
 #include "win/fileapi.h"
+#include "win/icon.h"
 
 #include <string>

@@ -14,11 +14,28 @@ HWND TopLevelOf(HWND w) {
     return w;
 }
 
-// The tooltip window of top with that control id (0: the window's own, else a toolbar's).
+// The tooltip window of top with that control id (0: the window's own, else a toolbar's); a
+// tooltip control with tools of its own (CToolTipCtrl) is not one of them.
 HWND FindTip(HWND top, int id) {
     for (HWND w : KelvoTopLevelWindows())
-        if (IsWindow(w) && w->parent == top && KelvoIsClass(w, TOOLTIPS_CLASSW) && w->id == id) return w;
+        if (IsWindow(w) && w->parent == top && KelvoIsClass(w, TOOLTIPS_CLASSW) && w->id == id && !KelvoTipHasTools(w))
+            return w;
     return nullptr;
+}
+
+// The mouse comes to rest on the control: as MFC's message loop does, the move is offered to the
+// window objects from the control up to its top-level window (PreTranslateMessage), where a dialog
+// relays it to its tooltip controls; the text such a tooltip then shows.
+std::optional<std::u16string> RelayedTip(HWND control, HWND top) {
+    MSG move{control, WM_MOUSEMOVE, 0, MAKELPARAM(2, 2), 0, POINT{2, 2}};
+    for (HWND w = control; IsWindow(w); w = (w->style & WS_CHILD) ? w->parent : nullptr) {
+        CWnd* object = CWnd::FromHandlePermanent(w);
+        if (object && object->PreTranslateMessage(&move)) break;
+    }
+    for (HWND w : KelvoTopLevelWindows())
+        if (IsWindow(w) && w->parent == top)
+            if (auto shown = KelvoTakeShownTip(w)) return shown;
+    return std::nullopt;
 }
 
 HWND MakeTip(HWND top, int id) {
@@ -66,8 +83,10 @@ HWND KelvoToolTipWindow(HWND window) { return FindTip(TopLevelOf(window), 0); }
 std::optional<std::u16string> KelvoUserHover(HWND control) {
     if (!IsWindow(control) || !IsWindowVisible(control)) return std::nullopt;
     HWND top = TopLevelOf(control);
+    if (control == top) return std::nullopt;
+    if (auto relayed = RelayedTip(control, top)) return relayed;
     HWND tip = FindTip(top, 0);
-    if (!tip || control == top) return std::nullopt;
+    if (!tip) return std::nullopt;
     return Ask(tip, top, reinterpret_cast<UINT_PTR>(control), TTF_IDISHWND);
 }
 

@@ -287,7 +287,7 @@ BOOL ShowWindow(HWND wnd, int cmd) {
         wnd->style |= WS_VISIBLE;
         wnd->proc(wnd, WM_SHOWWINDOW, TRUE, 0);
         if (wnd->isDialog) {
-            KelvoRecord("dialog", "opened " + KelvoDescribeWindow(wnd));
+            KelvoRecord("dialog", std::string(cmd == SW_RESTORE ? "restored " : "opened ") + KelvoDescribeWindow(wnd));
             auto& top = WS().topLevel;
             top.erase(std::remove(top.begin(), top.end(), wnd), top.end());
             top.push_back(wnd);

@@ -55,6 +55,10 @@ KELVO_PLATFORM_API std::optional<std::u16string> KelvoUserHoverToolbarButton(HWN
 KELVO_PLATFORM_API void KelvoEnableToolTips(HWND window, bool enable);
 // The tooltip window of a top-level window, or null.
 KELVO_PLATFORM_API HWND KelvoToolTipWindow(HWND window);
+// A tooltip control's tools (CToolTipCtrl): whether it has any, and the text that the last mouse
+// message relayed to it showed (taken once).
+KELVO_PLATFORM_API bool KelvoTipHasTools(HWND tip);
+KELVO_PLATFORM_API std::optional<std::u16string> KelvoTakeShownTip(HWND tip);
 
 // ---- menus ----
 

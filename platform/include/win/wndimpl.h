@@ -36,6 +36,8 @@ struct HWND__ {
     INT_PTR result = 0;
     HWND lastFocus = nullptr;
     RECT rect{0, 0, 0, 0};
+    // What drawing left in the client area (win/pixels.h), freed with the window.
+    std::shared_ptr<void> pixels;
 
     template <class T>
     T* State() { return static_cast<T*>(state.get()); }

@@ -1,0 +1,63 @@
+// Tool libraries: files that keep holders and tools outside a part, chosen by the person and
+// added to, each addition whole or not at all.
+//
+// A tool library is an SQLite 3 database file with these tables (read it with the sqlite3 tool):
+//   kelvo_tool_library (format TEXT, version INTEGER)
+//       one row: 'kelvo-tool-library', 1. A database without this table is no tool library and
+//       is not touched; a higher version is refused.
+//   holders (id INTEGER PRIMARY KEY, name TEXT, units TEXT)
+//       one row per holder, in the order added; units 'mm' or 'inch'; name as given (UTF-8).
+//   holder_stages (holder_id INTEGER REFERENCES holders(id), position INTEGER,
+//                  first_diameter REAL, second_diameter REAL, height REAL,
+//                  PRIMARY KEY (holder_id, position))
+//       the holder's stages in order, position 0 first: the diameters at the stage's two ends and
+//       its height, in the holder's units.
+//   tools (id INTEGER PRIMARY KEY, name TEXT, units TEXT, kind INTEGER, number INTEGER,
+//          diameter REAL, tip_offset REAL)
+//       one row per tool: its kind (10-18, cam_tools.h), tool number, diameter and tip offset.
+// Every value is NOT NULL.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <afxwin.h>
+
+#include "cam_tools.h"
+
+struct sqlite3;
+
+namespace Cnc { namespace Tool {
+
+class KELVO_EXPORT ToolLibrarySystem {
+public:
+    ToolLibrarySystem();
+    ~ToolLibrarySystem();  // closes the library
+    ToolLibrarySystem(const ToolLibrarySystem&) = delete;
+    ToolLibrarySystem& operator=(const ToolLibrarySystem&) = delete;
+
+    // The person chooses a tool library file to add to, an existing one or a new name (a file
+    // dialog; parent may be null). True and path the full path; false when they cancel.
+    bool BrowseForToolLibraryToSaveOrAppend(CString& path, CWnd* parent);
+
+    // Opens the library file. create: a missing file becomes a new, empty library. append: an
+    // existing library is added to; without it an existing file is refused. False, leaving the
+    // file as it was, for a path of 260 characters or more, a file that is not a tool library
+    // (another database, or no database at all), or one that cannot be read or written.
+    bool OpenLibrary(const CString& path, bool create, bool append);
+    // Adds a holder (with its stages) or a tool in one transaction: all of it or, on any failure,
+    // nothing. False when no library is open, for anything else, or when the file refuses it.
+    bool Add(const std::shared_ptr<TlObject>& item);
+    void CloseLibrary();
+    bool IsOpen() const { return m_db != nullptr; }
+    // Why the last open or add failed; empty after one that worked.
+    const std::string& LastError() const { return m_error; }
+
+private:
+    bool Fail(const std::string& why);
+    sqlite3* m_db = nullptr;
+    std::string m_path;
+    std::string m_error;
+};
+
+}}  // namespace Cnc::Tool

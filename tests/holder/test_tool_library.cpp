@@ -1,0 +1,171 @@
+// Tool libraries as SQLite files: made when missing, added to in one transaction each, and files
+// that are no tool library left as they are.
+#include <afxwin.h>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+
+#include "cam_toollib.h"
+#include "part/part_file.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+using namespace Cnc::Tool;
+
+namespace {
+
+std::shared_ptr<TlHolder> Holder(const char16_t* name, std::initializer_list<HolderStage> stages, bool metric = true) {
+    auto holder = CreateITlAssemblyItemFactory()->CreateHolder(metric);
+    for (const HolderStage& s : stages) holder->AddStage(s.firstDiameter, s.secondDiameter, s.height);
+    holder->SetName(name);
+    return holder;
+}
+
+// Runs a query and answers its rows, each as its columns' texts joined by '|'.
+std::vector<std::string> Query(const std::string& path, const char* sql) {
+    std::vector<std::string> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+        while (s && sqlite3_step(s) == SQLITE_ROW) {
+            std::string row;
+            for (int i = 0; i < sqlite3_column_count(s); ++i)
+                row += (i ? "|" : "") + std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, i)));
+            rows.push_back(row);
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+void Exec(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+class ToolLibraryTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_path = kelvotest::TempDir(testing::UnitTest::GetInstance()->current_test_info()->name()) + "/lib.tooldb";
+    }
+    CString Path() const { return CString(KelvoUtf8ToUtf16(m_path).c_str()); }
+    std::string m_path;
+};
+
+TEST_F(ToolLibraryTest, AMissingLibraryIsMadeAndTakesHoldersAndToolsInOrder) {
+    {
+        ToolLibrarySystem library;
+        ASSERT_TRUE(library.OpenLibrary(Path(), true, true)) << library.LastError();
+        EXPECT_TRUE(library.Add(Holder(u"Collet ER16", {{22, 22, 30.5}, {22, 32, 8}})));
+        auto tool = CreateITlAssemblyItemFactory()->CreateTool(TOOL_KIND_FLAT_MILL, false);
+        tool->SetName(u"End mill");
+        tool->SetToolNumber(4);
+        std::dynamic_pointer_cast<TlToolMill>(tool)->SetOverallDiameter(0.25);
+        EXPECT_TRUE(library.Add(tool));
+    }
+    {
+        ToolLibrarySystem library;
+        ASSERT_TRUE(library.OpenLibrary(Path(), false, true)) << "an existing library is added to";
+        EXPECT_TRUE(library.Add(Holder(u"Weldon 12", {{30, 30, 40}}, false)));
+    }
+    EXPECT_EQ(Query(m_path, "SELECT format, version FROM kelvo_tool_library"),
+              (std::vector<std::string>{"kelvo-tool-library|1"}));
+    EXPECT_EQ(Query(m_path, "SELECT id, name, units FROM holders"),
+              (std::vector<std::string>{"1|Collet ER16|mm", "2|Weldon 12|inch"}));
+    EXPECT_EQ(Query(m_path, "SELECT holder_id, position, first_diameter, second_diameter, height FROM holder_stages"),
+              (std::vector<std::string>{"1|0|22.0|22.0|30.5", "1|1|22.0|32.0|8.0", "2|0|30.0|30.0|40.0"}));
+    EXPECT_EQ(Query(m_path, "SELECT name, units, kind, number, diameter FROM tools"),
+              (std::vector<std::string>{"End mill|inch|10|4|0.25"}));
+}
+
+TEST_F(ToolLibraryTest, AFailedAddLeavesTheLibraryAsItWas) {
+    {
+        ToolLibrarySystem library;
+        ASSERT_TRUE(library.OpenLibrary(Path(), true, true));
+        ASSERT_TRUE(library.Add(Holder(u"First", {{10, 10, 10}})));
+    }
+    // The file refuses a holder's third stage: the holder and its first two stages go too.
+    Exec(m_path,
+         "CREATE TRIGGER full BEFORE INSERT ON holder_stages WHEN NEW.position = 2 "
+         "BEGIN SELECT RAISE(ABORT, 'the library is full'); END");
+    const std::string before = kelvotest::ReadText(m_path);
+    ToolLibrarySystem library;
+    ASSERT_TRUE(library.OpenLibrary(Path(), true, true));
+    EXPECT_FALSE(library.Add(Holder(u"Second", {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}})));
+    EXPECT_NE(library.LastError().find("the library is full"), std::string::npos) << library.LastError();
+    library.CloseLibrary();
+    EXPECT_EQ(Query(m_path, "SELECT name FROM holders"), (std::vector<std::string>{"First"}));
+    EXPECT_EQ(Query(m_path, "SELECT count(*) FROM holder_stages"), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(kelvotest::ReadText(m_path), before);
+}
+
+TEST_F(ToolLibraryTest, FilesThatAreNoToolLibraryAreRefusedUntouched) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {"text", [](const std::string& p) { kelvotest::WriteText(p, "holders: none\n"); }},
+        {"another database", [](const std::string& p) { Exec(p, "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('x')"); }},
+        {"a newer library",
+         [](const std::string& p) {
+             Exec(p, "CREATE TABLE kelvo_tool_library (format TEXT, version INTEGER);"
+                     "INSERT INTO kelvo_tool_library VALUES ('kelvo-tool-library', 2)");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(m_path);
+        c.make(m_path);
+        const std::string before = kelvotest::ReadText(m_path);
+        ToolLibrarySystem library;
+        EXPECT_FALSE(library.OpenLibrary(Path(), true, true));
+        EXPECT_FALSE(library.Add(Holder(u"H", {{1, 1, 1}})));
+        EXPECT_EQ(kelvotest::ReadText(m_path), before);
+    }
+}
+
+TEST_F(ToolLibraryTest, PathsAndChoicesThatCannotBeUsedAddNothing) {
+    ToolLibrarySystem library;
+    EXPECT_FALSE(library.OpenLibrary(Path(), false, true)) << "missing, and not to be made";
+    EXPECT_FALSE(fs::exists(m_path));
+    const std::string longName = fs::path(m_path).parent_path().string() + "/" + std::string(260, 'h') + ".tooldb";
+    EXPECT_FALSE(library.OpenLibrary(CString(KelvoUtf8ToUtf16(longName).c_str()), true, true));
+    EXPECT_FALSE(library.OpenLibrary(CString(), true, true));
+    ASSERT_TRUE(library.OpenLibrary(Path(), true, true));
+    library.CloseLibrary();
+    EXPECT_FALSE(library.OpenLibrary(Path(), true, false)) << "an existing file without append";
+    EXPECT_FALSE(library.Add(Holder(u"H", {{1, 1, 1}}))) << "nothing open";
+    // The person's choice: a path, or nothing when they cancel.
+    kelvotest::Queue({"choose-file \"" + m_path + "\"", "cancel"});
+    CString chosen;
+    EXPECT_TRUE(library.BrowseForToolLibraryToSaveOrAppend(chosen, nullptr));
+    EXPECT_EQ(chosen.ToUtf8(), m_path);
+    EXPECT_FALSE(library.BrowseForToolLibraryToSaveOrAppend(chosen, nullptr));
+    camhost::Session::Current().Clear();
+}
+
+TEST(ToolSystemHolders, ThePartTakesHoldersWithStagesOnce) {
+    IToolSystem& tools = GetToolSystem();
+    auto holder = CreateITlAssemblyItemFactory()->CreateHolder(true);
+    EXPECT_FALSE(tools.AddHolder(holder, 0, 0)) << "no stage";
+    EXPECT_FALSE(holder->AddStage(1, -1, 2));
+    EXPECT_FALSE(holder->AddStage(1, 1, std::nan("")));
+    EXPECT_TRUE(holder->AddStage(1, 2, 3));
+    EXPECT_TRUE(tools.AddHolder(holder, 0, 0));
+    EXPECT_FALSE(tools.AddHolder(holder, 0, 0)) << "held already";
+    EXPECT_FALSE(tools.AddHolder(CreateITlAssemblyItemFactory()->CreateTool(TOOL_KIND_FLAT_MILL, true), 0, 0));
+    EXPECT_FALSE(tools.AddHolder(nullptr, 0, 0));
+    camhost::NewPart();
+}
+
+}  // namespace

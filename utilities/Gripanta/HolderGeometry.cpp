@@ -1,0 +1,110 @@
+// The holder's geometry from the part: the picked axis, the chained half contour in the axis
+// frame (arcs as chords), counting, turning and reversing it, and the holder with its stages.
+#include <tchar.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "ModelessDialog.h"
+#include "cam_chains.h"
+#include "cam_db.h"
+#include "cam_gt.h"
+#include "cam_input.h"
+#include "cam_part.h"
+
+bool ModelessDialog::PickAxis() {
+    ent line;
+    std::memset(&line, 0, sizeof line);
+    WCHAR prompt[256] = {};
+    ::LoadStringW(GetResourceHandle(), IDS_PICK_AXIS, prompt, 256);
+    DB_LIST_ENT* node = nullptr;
+    p_2d pick{0.0, 0.0};
+    double along = 0.0;
+    bool picked = false;
+    select_ent(prompt, &line, &node, &pick, &along, 1, ENT_LINE, 14, &picked);
+    if (!picked) return false;
+
+    const p_2d first{line.u.li.ep1.x, line.u.li.ep1.y};
+    const p_2d second{line.u.li.ep2.x, line.u.li.ep2.y};
+    m_axisRotation = ::AxisRotation(first, second, pick);
+    // After the turn the axis is the line x = offset.
+    p_2d turned = first;
+    rotate_pt(&turned, std::cos(m_axisRotation), std::sin(m_axisRotation));
+    m_axisOffsetX = turned.x;
+    return true;
+}
+
+bool ModelessDialog::ChainProfile() {
+    CHAIN* chains = nullptr;
+    if (chain_it(IDS_CHAIN_CONTOUR, &chains, GetResourceHandle()) != 0) {
+        if (chains) free_chains(&chains);
+        return false;
+    }
+    if (!chains) return false;
+    bool notPlanar = false, notShared = false;
+    check_chains_3d(chains, &notPlanar, &notShared);
+    if (notPlanar || notShared) {
+        ShowStringMessage(IDS_NOT_PLANAR);
+        free_chains(&chains);
+        return false;
+    }
+
+    CString toleranceText;
+    GetDlgItemText(IDC_TOLERANCE, toleranceText);
+    const double t = _wtof(toleranceText);
+
+    // Only lines and arcs make a holder's outline: anything else in the chain (a spline, a point,
+    // an arc seen edge-on) would be read as a line it is not, so the chain is refused whole.
+    std::vector<ProfileSegment> profile;
+    for (CHAIN_ENT* entry = chains->start; entry; entry = entry->next) {
+        if (entry->kind != 0) continue;
+        ent entity;
+        std::memset(&entity, 0, sizeof entity);
+        ProfileSegment record{};
+        if (!get_ent_from_eptr(entry->e_ptr, &entity) || !ent_to_gt(&record, 1, &entity) ||
+            (record.kind != 'L' && record.kind != 'A')) {
+            ShowStringMessage(IDS_NOT_LINES_AND_ARCS);
+            free_chains(&chains);
+            return false;
+        }
+        if (entry->rev == 1) {
+            if (record.kind == 'L') std::swap(record.li.e1, record.li.e2);
+            else ReverseArc(record);
+        }
+        if (record.kind != 'A') profile.push_back(record);
+        else AppendArcChords(record, t, profile);
+    }
+    m_profile.swap(profile);
+
+    RotateSegments(m_axisRotation);
+    for (ProfileSegment& segment : m_profile) {
+        segment.li.e1.x -= m_axisOffsetX;
+        segment.li.e2.x -= m_axisOffsetX;
+    }
+    free_chains(&chains);
+    return true;
+}
+
+int ModelessDialog::CountSegments() { return CountProfileSegments(m_profile, tol); }
+
+void ModelessDialog::RotateSegments(double angle) { RotateProfile(m_profile, angle); }
+
+void ModelessDialog::ReverseSegments() { ReverseProfile(m_profile); }
+
+std::shared_ptr<Cnc::Tool::TlObject> ModelessDialog::BuildHolder(const CString& name) {
+    std::shared_ptr<Cnc::Tool::TlHolder> holder;
+    {
+        std::shared_ptr<Cnc::Tool::ITlAssemblyItemFactory> factory = Cnc::Tool::CreateITlAssemblyItemFactory();
+        holder = factory->CreateHolder(IsMetric());
+    }
+    holder->ClearStages();
+    const bool metric = IsMetric();
+    for (const ProfileSegment& segment : m_profile) {
+        const double h = std::fabs(segment.li.e1.y - segment.li.e2.y);
+        if (std::fabs(tol) > h) continue;
+        holder->AddStage(RoundHolderSize(std::fabs(2.0 * segment.li.e1.x), metric),
+                         RoundHolderSize(std::fabs(2.0 * segment.li.e2.x), metric), RoundHolderSize(h, metric));
+    }
+    holder->SetName(name);
+    return holder;
+}
