@@ -95,24 +95,14 @@ TEST_F(TiltGeometryTest, NoChainsOrNothingUsableIsNoGuideGeometry) {
 
     // A spline broken at a tolerance the host refuses gives nothing.
     SplineCurve curve;
-    curve.degree = 2;
-    curve.points = {{0, 0, 0}, {5, 5, 0}, {10, 0, 0}};
-    ent e{};
-    e.kind = ENT_SPLINE;
-    e.u.sp.curve = &curve;
-    machtest::StoreChain(tilt.op_idn, {StoreEntity(e)});
+    machtest::StoreChain(tilt.op_idn, {StoreSpline(curve, 2, {{0, 0, 0}, {5, 5, 0}, {10, 0, 0}})});
     EXPECT_EQ(CollectGuideGeometry(g.work, 0.0), 5);
 }
 
 TEST_F(TiltGeometryTest, ASplineBecomesLinesAtTheSourcesTolerance) {
     const operation tilt = AddTilt();
     SplineCurve curve;
-    curve.degree = 3;
-    curve.points = {{0, 0, 0}, {10, 20, 0}, {30, -20, 5}, {40, 0, 0}};
-    ent e{};
-    e.kind = ENT_SPLINE;
-    e.u.sp.curve = &curve;
-    machtest::StoreChain(tilt.op_idn, {StoreEntity(e)});
+    machtest::StoreChain(tilt.op_idn, {StoreSpline(curve, 3, {{0, 0, 0}, {10, 20, 0}, {30, -20, 5}, {40, 0, 0}})});
     Guides coarse(tilt.op_idn), fine(tilt.op_idn);
 
     ASSERT_EQ(CollectGuideGeometry(coarse.work, 0.5), 0);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "TiltRegen.h"
+#include "cam_geometry.h"
 #include "cam_input.h"
 #include "tilt_fixture.h"
 
@@ -239,6 +240,50 @@ TEST_F(TiltRegenTest, TheUpdatedOperationCarriesTheSourcesToolBlocksAndTipFlag) 
     EXPECT_EQ(done.opcode, OP_ADDIN);
     EXPECT_EQ(done.u.addin.direction, 1);
     EXPECT_EQ(std::memcmp(&cur_op, &done, sizeof done), 0);
+}
+
+// The feed move's axis point when the guide is the spline broken by the host at that tolerance.
+p_3d AxisPointTowardsSplineLines(int splineId, double tolerance, const P3D& w) {
+    ent spline{};
+    bool found = false;
+    GetEntityByID(splineId, &spline, &found);
+    CArray<l_3d> lines;
+    EXPECT_TRUE(found && break_spline_const_error_lines(&spline, tolerance, &lines));
+    double best = 1e38;
+    P3D nearest;
+    for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
+        p_3d foot;
+        const double d = dist_p_line_3d(w, lines[i], foot, false);
+        if (d < best) best = d, nearest = foot;
+    }
+    const P3D v = nearest - w;
+    return w + v / v.Magnitude() * 25.0;
+}
+
+TEST_F(TiltRegenTest, SplineGuidesAreBrokenAtTheSourcesTolerance) {
+    camhost::CurrentPart().SetMetric(true);
+    operation source = AddSource({Header(), Move(NCI_FEED, {17, 3, 0})});
+    const operation tilt = AddTilt();
+    SplineCurve curve;
+    const int spline = StoreSpline(curve, 3, {{0, 0, 10}, {10, 20, 10}, {30, -20, 15}, {40, 0, 10}});
+    machtest::StoreChain(tilt.op_idn, {spline});
+
+    std::vector<p_3d> axisPoints;
+    for (double tolerance : {3.0, 0.001}) {
+        SCOPED_TRACE(tolerance);
+        source.u.contour.tolerance = tolerance;
+        Store(source);
+        ASSERT_EQ(RegenerateTiltToolpath(), 0) << kelvotest::TranscriptText();
+        const std::vector<nci_bin> out = ReadSection(tilt.op_idn);
+        ASSERT_EQ(out.size(), 2u);
+        const p_3d expected = AxisPointTowardsSplineLines(spline, tolerance, P3D(17, 3, 0));
+        EXPECT_NEAR(out[1].u.fax.axis.x, expected.x, 1e-9);
+        EXPECT_NEAR(out[1].u.fax.axis.y, expected.y, 1e-9);
+        EXPECT_NEAR(out[1].u.fax.axis.z, expected.z, 1e-9);
+        axisPoints.push_back(out[1].u.fax.axis);
+    }
+    // The two tolerances give guides far enough apart to tell which one was used.
+    EXPECT_GT((P3D(axisPoints[0]) - P3D(axisPoints[1])).Magnitude(), 1e-3);
 }
 
 TEST_F(TiltRegenTest, ThePlainScanWritesTheSameSectionAsTheIndex) {

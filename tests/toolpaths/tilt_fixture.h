@@ -72,6 +72,16 @@ inline int StoreArc(const p_3d& centre, double r, double start, double sweep, sh
     return StoreEntity(e);
 }
 
+// A spline of that degree through those control points; the curve must outlive the part's use of it.
+inline int StoreSpline(SplineCurve& curve, int degree, std::vector<p_3d> points) {
+    curve.degree = degree;
+    curve.points = std::move(points);
+    ent e{};
+    e.kind = ENT_SPLINE;
+    e.u.sp.curve = &curve;
+    return StoreEntity(e);
+}
+
 class TiltTest : public machtest::MachinePartTest {
 protected:
     void SetUp() override {
