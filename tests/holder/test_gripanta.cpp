@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <map>
 
+#include "ModelessDialog.h"
+#include "addin_shell.h"
 #include "part/part_db.h"
 #include "part/part_file.h"
 #include "session/session.h"
@@ -234,6 +236,20 @@ TEST_F(GripantaTest, ACancelledPickOrChainKeepsTheProfileTheCountAndTheButtons) 
     EXPECT_EQ(holders[0].stages.size(), 9u);
 }
 
+TEST_F(GripantaTest, AContourWithoutHeightKeepsThePreviousProfileForAdd) {
+    OpenPart(PartJson("mm", LineJson(1, 0, 0, 0, 10) + "," + LineJson(2, 12.3456, 0, 12.3456, 10) + "," +
+                                LineJson(3, 20, 20, 30, 20)));
+    Run(Steps({{"click 18046", "pick-entity 1 0 0.5", "pick-chain 2", "click 18046", "pick-entity 1 0 0.5",
+                "pick-chain 3", "look 18051 count"},
+               AddToLibrary()}));
+    EXPECT_EQ(Looks()["count"].text, "Segments: 1");
+    const std::vector<LibraryHolder> holders = ReadLibrary(Library());
+    ASSERT_EQ(holders.size(), 1u);
+    ASSERT_EQ(holders[0].stages.size(), 1u);
+    EXPECT_DOUBLE_EQ(holders[0].stages[0].first, 24.69);
+    EXPECT_DOUBLE_EQ(holders[0].stages[0].height, 10);
+}
+
 TEST_F(GripantaTest, RefusedContoursShowTheirMessageAndChangeNothing) {
     struct Case {
         const char* name;
@@ -330,6 +346,24 @@ TEST_F(GripantaTest, TheButtonsCarryTheirIconsAt24PixelsAndTheIconsGoWithTheDial
         EXPECT_EQ(h, 24);
         EXPECT_TRUE(DestroyIcon(icon));
     }
+}
+
+TEST(HolderMessages, TextsLongerThanTheMessageBufferAreCutTo127Characters) {
+    // The module's own message routine over a resource library whose texts 209 and 210 run longer.
+    HMODULE self = GetModuleHandleW(nullptr);
+    ASSERT_TRUE(ShellDllMain(self, DLL_PROCESS_ATTACH, _T("zezivo\\KelvoTest\\HolderLongTexts.dll")))
+        << KelvoLastLoadError();
+    camhost::ClearTranscript();
+    kelvotest::Queue({"answer ok", "answer ok"});
+    ShowStringMessage(IDS_HOLDER_ADDED);
+    ShowStringMessage(IDS_HOLDER_NOT_ADDED);
+    ShellDllMain(self, DLL_PROCESS_DETACH, nullptr);
+    const std::string digits = "0123456789 0123456789 0123456789 0123456789 0123456789 0123456789 0123456789 ";
+    EXPECT_TRUE(kelvotest::TranscriptHas("msgbox: \"The holder is saved in the tool library. " + digits + "this part\""))
+        << kelvotest::TranscriptText();
+    EXPECT_TRUE(kelvotest::TranscriptHas("msgbox: \"The holder was not saved in a tool library. " + digits + "this p\""));
+    EXPECT_TRUE(camhost::Session::Current().Empty());
+    camhost::Session::Current().Clear();
 }
 
 int Grey(unsigned argb) { return static_cast<int>(argb & 0xff); }
