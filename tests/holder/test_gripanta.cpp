@@ -160,6 +160,8 @@ std::vector<std::string> Steps(std::initializer_list<std::vector<std::string>> l
     return all;
 }
 
+int Grey(unsigned argb) { return static_cast<int>(argb & 0xff); }
+
 TEST_F(GripantaTest, WithoutAMachineGroupOnlyTheMessageShows) {
     OpenPart(PartJson("mm", LineJson(1, 0, 0, 0, 10), false));
     Run({"answer ok"});
@@ -218,6 +220,25 @@ TEST_F(GripantaTest, FlipTurnsTheHolderEndForEndAndTheNameTypedIsKept) {
     EXPECT_DOUBLE_EQ(holders[0].stages.front().second, 63);
     EXPECT_DOUBLE_EQ(holders[0].stages.back().first, 24);
     EXPECT_DOUBLE_EQ(holders[0].stages.back().height, 20);
+}
+
+// The stages follow the chain either way; the profile's y, and so the preview, runs from the
+// picked end.
+TEST_F(GripantaTest, AnAxisPickedNearItsSecondEndShowsTheHolderAsFlipShowsIt) {
+    OpenSample();
+    const std::string first = m_root + "/first.png", flipped = m_root + "/flipped.png", top = m_root + "/top.png";
+    Run(Steps({SelectSample(), {"control-picture 18050 \"" + first + "\"", "click 18049",
+                               "control-picture 18050 \"" + flipped + "\"", "click 2"}}));
+    Run({"click 18046", "pick-entity 1 0 79", "pick-chain 2", "control-picture 18050 \"" + top + "\"", "click 2"});
+    const kelvotest::PngPicture a = kelvotest::ReadPng(first), f = kelvotest::ReadPng(flipped), t = kelvotest::ReadPng(top);
+    ASSERT_TRUE(a.ok && f.ok && t.ok);
+    int fromFlip = 0, fromFirst = 0;
+    for (size_t i = 0; i < t.pixels.size(); ++i) {
+        fromFlip += std::abs(Grey(t.pixels[i]) - Grey(f.pixels[i])) > 2;
+        fromFirst += std::abs(Grey(t.pixels[i]) - Grey(a.pixels[i])) > 2;
+    }
+    EXPECT_EQ(fromFlip, 0);
+    EXPECT_GT(fromFirst, 1000);
 }
 
 TEST_F(GripantaTest, ACancelledPickOrChainKeepsTheProfileTheCountAndTheButtons) {
@@ -365,8 +386,6 @@ TEST(HolderMessages, TextsLongerThanTheMessageBufferAreCutTo127Characters) {
     EXPECT_TRUE(camhost::Session::Current().Empty());
     camhost::Session::Current().Clear();
 }
-
-int Grey(unsigned argb) { return static_cast<int>(argb & 0xff); }
 
 TEST_F(GripantaTest, ThePreviewShowsTheSilhouetteOnTheGreyGradientAndFlipsBack) {
     OpenSample();
