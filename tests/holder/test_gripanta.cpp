@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <map>
 
+#include "ModelessDialog.h"
+#include "addin_shell.h"
 #include "part/part_db.h"
 #include "part/part_file.h"
 #include "session/session.h"
@@ -158,6 +160,8 @@ std::vector<std::string> Steps(std::initializer_list<std::vector<std::string>> l
     return all;
 }
 
+int Grey(unsigned argb) { return static_cast<int>(argb & 0xff); }
+
 TEST_F(GripantaTest, WithoutAMachineGroupOnlyTheMessageShows) {
     OpenPart(PartJson("mm", LineJson(1, 0, 0, 0, 10), false));
     Run({"answer ok"});
@@ -218,6 +222,25 @@ TEST_F(GripantaTest, FlipTurnsTheHolderEndForEndAndTheNameTypedIsKept) {
     EXPECT_DOUBLE_EQ(holders[0].stages.back().height, 20);
 }
 
+// The stages follow the chain either way; the profile's y, and so the preview, runs from the
+// picked end.
+TEST_F(GripantaTest, AnAxisPickedNearItsSecondEndShowsTheHolderAsFlipShowsIt) {
+    OpenSample();
+    const std::string first = m_root + "/first.png", flipped = m_root + "/flipped.png", top = m_root + "/top.png";
+    Run(Steps({SelectSample(), {"control-picture 18050 \"" + first + "\"", "click 18049",
+                               "control-picture 18050 \"" + flipped + "\"", "click 2"}}));
+    Run({"click 18046", "pick-entity 1 0 79", "pick-chain 2", "control-picture 18050 \"" + top + "\"", "click 2"});
+    const kelvotest::PngPicture a = kelvotest::ReadPng(first), f = kelvotest::ReadPng(flipped), t = kelvotest::ReadPng(top);
+    ASSERT_TRUE(a.ok && f.ok && t.ok);
+    int fromFlip = 0, fromFirst = 0;
+    for (size_t i = 0; i < t.pixels.size(); ++i) {
+        fromFlip += std::abs(Grey(t.pixels[i]) - Grey(f.pixels[i])) > 2;
+        fromFirst += std::abs(Grey(t.pixels[i]) - Grey(a.pixels[i])) > 2;
+    }
+    EXPECT_EQ(fromFlip, 0);
+    EXPECT_GT(fromFirst, 1000);
+}
+
 TEST_F(GripantaTest, ACancelledPickOrChainKeepsTheProfileTheCountAndTheButtons) {
     OpenSample();
     Run(Steps({SelectSample(), {"click 18046", "cancel", "look 18051 after-pick", "look 18049 flip-after-pick",
@@ -232,6 +255,20 @@ TEST_F(GripantaTest, ACancelledPickOrChainKeepsTheProfileTheCountAndTheButtons) 
     const std::vector<LibraryHolder> holders = ReadLibrary(Library());
     ASSERT_EQ(holders.size(), 1u);
     EXPECT_EQ(holders[0].stages.size(), 9u);
+}
+
+TEST_F(GripantaTest, AContourWithoutHeightKeepsThePreviousProfileForAdd) {
+    OpenPart(PartJson("mm", LineJson(1, 0, 0, 0, 10) + "," + LineJson(2, 12.3456, 0, 12.3456, 10) + "," +
+                                LineJson(3, 20, 20, 30, 20)));
+    Run(Steps({{"click 18046", "pick-entity 1 0 0.5", "pick-chain 2", "click 18046", "pick-entity 1 0 0.5",
+                "pick-chain 3", "look 18051 count"},
+               AddToLibrary()}));
+    EXPECT_EQ(Looks()["count"].text, "Segments: 1");
+    const std::vector<LibraryHolder> holders = ReadLibrary(Library());
+    ASSERT_EQ(holders.size(), 1u);
+    ASSERT_EQ(holders[0].stages.size(), 1u);
+    EXPECT_DOUBLE_EQ(holders[0].stages[0].first, 24.69);
+    EXPECT_DOUBLE_EQ(holders[0].stages[0].height, 10);
 }
 
 TEST_F(GripantaTest, RefusedContoursShowTheirMessageAndChangeNothing) {
@@ -332,7 +369,23 @@ TEST_F(GripantaTest, TheButtonsCarryTheirIconsAt24PixelsAndTheIconsGoWithTheDial
     }
 }
 
-int Grey(unsigned argb) { return static_cast<int>(argb & 0xff); }
+TEST(HolderMessages, TextsLongerThanTheMessageBufferAreCutTo127Characters) {
+    // The module's own message routine over a resource library whose texts 209 and 210 run longer.
+    HMODULE self = GetModuleHandleW(nullptr);
+    ASSERT_TRUE(ShellDllMain(self, DLL_PROCESS_ATTACH, _T("zezivo\\KelvoTest\\HolderLongTexts.dll")))
+        << KelvoLastLoadError();
+    camhost::ClearTranscript();
+    kelvotest::Queue({"answer ok", "answer ok"});
+    ShowStringMessage(IDS_HOLDER_ADDED);
+    ShowStringMessage(IDS_HOLDER_NOT_ADDED);
+    ShellDllMain(self, DLL_PROCESS_DETACH, nullptr);
+    const std::string digits = "0123456789 0123456789 0123456789 0123456789 0123456789 0123456789 0123456789 ";
+    EXPECT_TRUE(kelvotest::TranscriptHas("msgbox: \"The holder is saved in the tool library. " + digits + "this part\""))
+        << kelvotest::TranscriptText();
+    EXPECT_TRUE(kelvotest::TranscriptHas("msgbox: \"The holder was not saved in a tool library. " + digits + "this p\""));
+    EXPECT_TRUE(camhost::Session::Current().Empty());
+    camhost::Session::Current().Clear();
+}
 
 TEST_F(GripantaTest, ThePreviewShowsTheSilhouetteOnTheGreyGradientAndFlipsBack) {
     OpenSample();
