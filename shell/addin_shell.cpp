@@ -88,14 +88,23 @@ bool FocusIsOnOk(CDialog& dialog) {
     return true;
 }
 
-void SetButtonPng(CDialog* dialog, UINT pngId, UINT buttonId) {
+void SetButtonPng(CDialog* dialog, HINSTANCE module, UINT pngId, UINT buttonId) {
+    HINSTANCE previous = nullptr;
+    if (module && module != AfxGetResourceHandle()) {
+        previous = AfxGetResourceHandle();
+        AfxSetResourceHandle(module);
+    }
     CBCGPPngImage image;
-    ResourceHandleSwitch resources;
     image.Load(pngId, nullptr);
-    CWnd* button = dialog->GetDlgItem(static_cast<int>(buttonId));
+    if (previous) AfxSetResourceHandle(previous);
     HBITMAP bitmap = static_cast<HBITMAP>(image.Detach());
-    if (button) button->SendMessage(BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+    if (CWnd* button = dialog->GetDlgItem(static_cast<int>(buttonId)))
+        button->SendMessage(BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+    else if (bitmap)
+        ::DeleteObject(bitmap);
 }
+
+void SetButtonPng(CDialog* dialog, UINT pngId, UINT buttonId) { SetButtonPng(dialog, g_resources, pngId, buttonId); }
 
 void ReleaseButtonPngs(CDialog* dialog, std::initializer_list<UINT> buttonIds) {
     for (UINT id : buttonIds)

@@ -63,6 +63,8 @@ bool FocusIsOnOk(CDialog& dialog);
 
 // Puts a PNG image of the resource library on a dialog button; a missing image leaves it blank.
 void SetButtonPng(CDialog* dialog, UINT pngId, UINT buttonId);
+// The same with a PNG image of the given module (null: MFC's current resource handle).
+void SetButtonPng(CDialog* dialog, HINSTANCE module, UINT pngId, UINT buttonId);
 // Takes the images back from the buttons and deletes them: a button does not own its image, so a
 // dialog that put them there frees them when it goes.
 void ReleaseButtonPngs(CDialog* dialog, std::initializer_list<UINT> buttonIds);
