@@ -77,19 +77,23 @@ double DistPointToArc(const p_3d& point, const a_3d& arc, const ArcView& view, p
     return ArcDistance(point, arc, view, foot);
 }
 
+CHAIN* ReadGuideChains(int opId) {
+    chain_manager_info info;
+    std::memset(&info, 0, sizeof info);
+    info.op_idn = opId;
+    info.mode = CHNMGR_READ;
+    bool ok = false;
+    chain_manager(&info, 1, &ok, 0);
+    return ok ? info.chns : nullptr;
+}
+
 int CollectGuideGeometry(TiltWorkRecord& work, double tolerance) {
     work.lines->RemoveAll();
     work.arcs->RemoveAll();
     work.points->RemoveAll();
 
-    chain_manager_info info;
-    std::memset(&info, 0, sizeof info);
-    info.op_idn = work.opId;
-    info.mode = CHNMGR_READ;
-    bool ok = false;
-    chain_manager(&info, 1, &ok, 0);
-    if (ok && info.chns) {
-        for (CHAIN* chain = info.chns; chain; chain = chain->next) {
+    if (CHAIN* chains = ReadGuideChains(work.opId)) {
+        for (CHAIN* chain = chains; chain; chain = chain->next) {
             for (CHAIN_ENT* entry = chain->start; entry; entry = entry->next) {
                 if (entry->kind != 0) continue;
                 ent entity;

@@ -3,6 +3,7 @@
 
 #include <afxtempl.h>
 
+#include "cam_chains.h"
 #include "cam_nci.h"
 #include "cam_operations.h"
 #include "cam_planes.h"
@@ -23,6 +24,9 @@ struct TiltWorkRecord {
 };
 
 constexpr double kTwoPi = 6.283185307179586;
+
+// The operation's guide chains as the host keeps them (null when it has none or the read fails).
+CHAIN* ReadGuideChains(int opId);
 
 // Fills the three lists from the tilt operation's guide chains (splines as lines within the
 // tolerance); 0, or 5 when no guide geometry was found.

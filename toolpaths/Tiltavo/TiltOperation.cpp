@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Dialog.h"
+#include "TiltGeometry.h"
 #include "cam_chains.h"
 #include "cam_operations.h"
 #include "cam_tools.h"
@@ -20,17 +21,6 @@ void CopyName(WCHAR (&field)[N], LPCTSTR text) {
     size_t i = 0;
     for (; i + 1 < N && text[i]; ++i) field[i] = text[i];
     field[i] = 0;
-}
-
-// The operation's guide chains as the host keeps them (null when it has none or the read fails).
-CHAIN* ReadGuideChains(int opId) {
-    chain_manager_info info;
-    std::memset(&info, 0, sizeof info);
-    info.op_idn = opId;
-    info.mode = CHNMGR_READ;
-    bool ok = false;
-    chain_manager(&info, 1, &ok, 0);
-    return ok ? info.chns : nullptr;
 }
 
 void ChainCall(int opId, short mode, CHAIN* chains, short option) {

@@ -100,8 +100,8 @@ std::shared_ptr<Cnc::Tool::TlObject> ModelessDialog::BuildHolder(const CString& 
     holder->ClearStages();
     const bool metric = IsMetric();
     for (const ProfileSegment& segment : m_profile) {
+        if (!IsHolderStage(segment, tol)) continue;
         const double h = std::fabs(segment.li.e1.y - segment.li.e2.y);
-        if (std::fabs(tol) > h) continue;
         holder->AddStage(RoundHolderSize(std::fabs(2.0 * segment.li.e1.x), metric),
                          RoundHolderSize(std::fabs(2.0 * segment.li.e2.x), metric), RoundHolderSize(h, metric));
     }

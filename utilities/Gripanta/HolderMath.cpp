@@ -60,10 +60,13 @@ void ReverseArc(ProfileSegment& arc) {
     arc.ar.sw = -arc.ar.sw;
 }
 
+bool IsHolderStage(const ProfileSegment& segment, double tol) {
+    return !(std::fabs(segment.li.e1.y - segment.li.e2.y) < std::fabs(tol));
+}
+
 int CountProfileSegments(const std::vector<ProfileSegment>& profile, double tol) {
-    return static_cast<int>(std::count_if(profile.begin(), profile.end(), [tol](const ProfileSegment& s) {
-        return !(std::fabs(s.li.e1.y - s.li.e2.y) < std::fabs(tol));
-    }));
+    return static_cast<int>(std::count_if(profile.begin(), profile.end(),
+                                          [tol](const ProfileSegment& s) { return IsHolderStage(s, tol); }));
 }
 
 void RotateProfile(std::vector<ProfileSegment>& profile, double angle) {

@@ -28,7 +28,10 @@ void AppendArcChords(const ProfileSegment& arc, double t, std::vector<ProfileSeg
 // An arc record running the other way: start at start + sweep (kept within one turn), sweep negated.
 void ReverseArc(ProfileSegment& arc);
 
-// The records whose height |y1 - y2| is not less than |tol|.
+// A record tall enough to be a stage of the holder: its height |y1 - y2| is not less than |tol|.
+bool IsHolderStage(const ProfileSegment& segment, double tol);
+
+// The records that are holder stages.
 int CountProfileSegments(const std::vector<ProfileSegment>& profile, double tol);
 
 // Turns every record's two end points about the origin.

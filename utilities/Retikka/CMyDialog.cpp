@@ -53,10 +53,8 @@ BOOL CMyDialog::OnInitDialog() {
     if (!LoadRenameSettings(*this)) {
         appendNumber = 1;
         CheckRadioButton(IDC_MODE_FIXED_TEXT, IDC_MODE_OP_TEXT, IDC_MODE_FIXED_TEXT);
-        Enable(*this, IDC_TEXT, TRUE);
-        Enable(*this, IDC_TOOL_PREFIX_T, FALSE);
-        Enable(*this, IDC_RESTART_PER_GROUP, FALSE);
     }
+    // Without a file mode keeps its fixed-text default, so the rules below enable the fields for it.
     ApplyModeRules(mode);
     UpdateData(FALSE);
     UpdateNumberFields();

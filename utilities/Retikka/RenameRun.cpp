@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "CMyDialog.h"
 #include "cam_groups.h"
 #include "cam_nci.h"
 #include "cam_operations.h"
@@ -13,13 +14,6 @@ namespace {
 constexpr int kNciNameChars = sizeof(operation::nci_name) / sizeof(WCHAR);
 // The widest number a name can carry: the whole field but its terminator.
 constexpr UINT kMaxDigits = kNciNameChars - 1;
-
-enum : int {
-    MODE_FIXED_TEXT = 18036,
-    MODE_TOOL_NUMBER = 18037,
-    MODE_GROUP_NAME = 18038,
-    MODE_OP_TEXT = 18039,
-};
 
 Cnc::Tool::TpPartOpList& MainOpList() { return Cnc::Globals::Database::MainOpMgr().GetMainOpList(); }
 
@@ -85,16 +79,16 @@ void RenameOperationNci(int mode, CString text, UINT start, int step, UINT digit
         if (tracker.IsEmpty()) tracker = groupName;
         if (op->sel) {
             switch (mode) {
-            case MODE_FIXED_TEXT: name = text; break;
-            case MODE_TOOL_NUMBER: name.Format(toolPrefixT == 1 ? _T("T%d") : _T("%d"), op->tool.tool_number); break;
-            case MODE_GROUP_NAME:
+            case IDC_MODE_FIXED_TEXT: name = text; break;
+            case IDC_MODE_TOOL_NUMBER: name.Format(toolPrefixT == 1 ? _T("T%d") : _T("%d"), op->tool.tool_number); break;
+            case IDC_MODE_GROUP_NAME:
                 name = groupName;
                 if (restartPerGroup == 1 && tracker != groupName) {
                     counter = static_cast<int>(start);
                     tracker = groupName;
                 }
                 break;
-            case MODE_OP_TEXT: name = FieldText(op->comment); break;
+            case IDC_MODE_OP_TEXT: name = FieldText(op->comment); break;
             default: name.Empty(); break;
             }
             // A negative step numbers by group: the counter moves on only where the group changes.
