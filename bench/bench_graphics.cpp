@@ -11,12 +11,12 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include <cmath>
 #include <vector>
 
 #include "graphics/view.h"
 #include "part/part_db.h"
 #include "part/part_file.h"
+#include "wavy_sheet.h"
 
 namespace {
 
@@ -24,21 +24,7 @@ constexpr int kCells = 708;
 
 // The same wavy sheet as the part file figures: (kCells + 1)^2 vertices, 2 kCells^2 triangles.
 const MeshSurface& BigMesh() {
-    static const MeshSurface mesh = [] {
-        MeshSurface m;
-        const int n = kCells + 1;
-        m.vertices.reserve(size_t(n) * n);
-        for (int j = 0; j < n; ++j)
-            for (int i = 0; i < n; ++i)
-                m.vertices.push_back({i * 0.1, j * 0.1, 2.0 * std::sin(i * 0.05) * std::cos(j * 0.07)});
-        m.triangles.reserve(size_t(kCells) * kCells * 6);
-        for (int j = 0; j < kCells; ++j)
-            for (int i = 0; i < kCells; ++i) {
-                const std::uint32_t a = j * n + i, b = a + 1, c = a + n, d = c + 1;
-                m.triangles.insert(m.triangles.end(), {a, b, d, a, d, c});
-            }
-        return m;
-    }();
+    static const MeshSurface mesh = WavySheet(kCells, kCells);
     return mesh;
 }
 

@@ -2,7 +2,6 @@
 // floors: reading the file and decoding its two base64 fields; one fwrite of the same bytes.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +11,7 @@
 #include "floor_write.h"
 #include "part/part_db.h"
 #include "part/part_file.h"
+#include "wavy_sheet.h"
 
 namespace {
 
@@ -21,18 +21,7 @@ constexpr int kCells = 708;
 const std::string& BigPart() {
     static const std::string path = [] {
         camhost::NewPart();
-        MeshSurface mesh;
-        const int n = kCells + 1;
-        mesh.vertices.reserve(size_t(n) * n);
-        for (int j = 0; j < n; ++j)
-            for (int i = 0; i < n; ++i)
-                mesh.vertices.push_back({i * 0.1, j * 0.1, 2.0 * std::sin(i * 0.05) * std::cos(j * 0.07)});
-        mesh.triangles.reserve(size_t(kCells) * kCells * 6);
-        for (int j = 0; j < kCells; ++j)
-            for (int i = 0; i < kCells; ++i) {
-                const std::uint32_t a = j * n + i, b = a + 1, c = a + n, d = c + 1;
-                mesh.triangles.insert(mesh.triangles.end(), {a, b, d, a, d, c});
-            }
+        MeshSurface mesh = WavySheet(kCells, kCells);
         ent e{};
         e.kind = ENT_MESH;
         e.level = 1;

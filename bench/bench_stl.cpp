@@ -3,7 +3,6 @@
 // one fwrite of the same 50 * n + 84 bytes into a file of the same folder.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "cam_selection.h"
 #include "cam_stl.h"
 #include "floor_write.h"
+#include "wavy_sheet.h"
 #include "part/part_db.h"
 #include "part/part_file.h"
 
@@ -25,18 +25,7 @@ void MakePart() {
     if (made) return;
     made = true;
     camhost::NewPart();
-    MeshSurface mesh;
-    const int n = kColumns + 1;
-    mesh.vertices.reserve(size_t(n) * (kRows + 1));
-    for (int j = 0; j <= kRows; ++j)
-        for (int i = 0; i <= kColumns; ++i)
-            mesh.vertices.push_back({i * 0.1, j * 0.1, 2.0 * std::sin(i * 0.05) * std::cos(j * 0.07)});
-    mesh.triangles.reserve(kTriangles * 3);
-    for (int j = 0; j < kRows; ++j)
-        for (int i = 0; i < kColumns; ++i) {
-            const std::uint32_t a = j * n + i, b = a + 1, c = a + n, d = c + 1;
-            mesh.triangles.insert(mesh.triangles.end(), {a, b, d, a, d, c});
-        }
+    MeshSurface mesh = WavySheet(kColumns, kRows);
     ent e{};
     e.kind = ENT_MESH;
     e.level = 1;

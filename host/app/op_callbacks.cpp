@@ -26,27 +26,19 @@ const char* CallbackWord(OperationCallback which) {
     return "?";
 }
 
-// A name field of the record, up to its terminator (or its end when it has none).
-template <size_t N>
-std::string FieldText(const WCHAR (&field)[N]) {
-    size_t length = 0;
-    while (length < N && field[length]) ++length;
-    return KelvoUtf16ToUtf8(std::u16string_view(field, length));
-}
-
 std::string ExportName(const op_addin_fields& addin, OperationCallback which) {
     switch (which) {
-    case OperationCallback::Parameters: return FieldText(addin.prm_fn);
-    case OperationCallback::Tool: return FieldText(addin.tool_fn);
-    case OperationCallback::Geometry: return FieldText(addin.geom_fn);
-    case OperationCallback::Regeneration: return FieldText(addin.regen_fn);
+    case OperationCallback::Parameters: return KelvoUtf16ToUtf8(FieldView(addin.prm_fn));
+    case OperationCallback::Tool: return KelvoUtf16ToUtf8(FieldView(addin.tool_fn));
+    case OperationCallback::Geometry: return KelvoUtf16ToUtf8(FieldView(addin.geom_fn));
+    case OperationCallback::Regeneration: return KelvoUtf16ToUtf8(FieldView(addin.regen_fn));
     }
     return std::string();
 }
 
 // The record's module name as the loader names modules: without a folder or a suffix.
 std::string ModuleName(const op_addin_fields& addin) {
-    std::string name = FieldText(addin.dll_name);
+    std::string name = KelvoUtf16ToUtf8(FieldView(addin.dll_name));
     const size_t slash = name.find_last_of("/\\");
     if (slash != std::string::npos) name.erase(0, slash + 1);
     const size_t dot = name.find_last_of('.');
@@ -112,10 +104,7 @@ std::optional<int> CallOperationCallback(int opId, OperationCallback which, std:
     stored = machining.FindOperation(opId);
     if (stored && std::memcmp(stored, &before, sizeof before) == 0 && answer == 0 && cur_op.op_idn == opId &&
         std::memcmp(stored, &cur_op, sizeof cur_op) != 0) {
-        *stored = cur_op;
-        stored->comment[79] = 0;
-        stored->nci_name[259] = 0;
-        CurrentPart().SetChanged(true);
+        StoreOperation(*stored, cur_op);
         Transcript("host", TextFormat("operation %d takes what the add-in left in the current operation", opId));
     }
     return answer;

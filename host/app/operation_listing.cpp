@@ -11,12 +11,10 @@ namespace camhost {
 
 namespace {
 
-// A fixed-size wide field as text, up to its terminator or its end.
+// A fixed-size wide field as quoted text.
 template <size_t N>
 std::string FieldText(const WCHAR (&field)[N]) {
-    size_t n = 0;
-    while (n < N && field[n]) ++n;
-    return Quote(std::u16string(field, n));
+    return Quote(std::u16string(FieldView(field)));
 }
 
 std::string EntityText(const CHAIN_ENT& entry) {

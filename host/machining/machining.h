@@ -34,6 +34,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <windows.h>
@@ -180,6 +181,19 @@ KELVO_EXPORT void EntityEndPoints(const ent& e, p_3d& first, p_3d& second);
 // The operation's NCI section as text lines, one per record after a heading; false (with one
 // line that says why) when the section cannot be read.
 KELVO_EXPORT bool NciSectionText(int opId, std::vector<std::string>& lines);
+
+// A fixed-size wide field of a record, up to its terminator (or its end when it has none).
+template <size_t N>
+std::u16string_view FieldView(const WCHAR (&field)[N]) {
+    size_t n = 0;
+    while (n < N && field[n]) ++n;
+    return std::u16string_view(field, n);
+}
+
+// Ends the operation's text fields within their arrays.
+KELVO_EXPORT void TerminateTexts(operation& op);
+// Copies op over the stored record (texts terminated) and marks the part changed.
+KELVO_EXPORT void StoreOperation(operation& stored, const operation& op);
 
 // The machining side of the part (made on first use).
 KELVO_EXPORT Machining& MachiningOf(Part& part);

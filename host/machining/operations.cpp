@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "cam_planes.h"
 #include "machining/machining.h"
@@ -34,8 +35,7 @@ bool Machining::AddOperation(operation& op) {
         for (const auto& o : m_ops) next = std::max(next, o->op_idn + 1);
         op.op_idn = next;
     }
-    op.comment[79] = 0;
-    op.nci_name[259] = 0;
+    TerminateTexts(op);
     m_ops.push_back(std::make_unique<operation>(op));
     return true;
 }
@@ -47,6 +47,17 @@ operation* Machining::WorkingCopy(int id) {
     if (!copy) copy = std::make_unique<operation>();
     *copy = *op;
     return copy.get();
+}
+
+void TerminateTexts(operation& op) {
+    op.comment[std::size(op.comment) - 1] = 0;
+    op.nci_name[std::size(op.nci_name) - 1] = 0;
+}
+
+void StoreOperation(operation& stored, const operation& op) {
+    stored = op;
+    TerminateTexts(stored);
+    CurrentPart().SetChanged(true);
 }
 
 }  // namespace camhost
@@ -88,12 +99,9 @@ bool TpPartOpList::UpdateListAndDB(ent* entity, bool, bool, EntityMap*) {
     if (!entity || entity->kind != ENT_OPERATION || !entity->u.op) return false;
     operation* stored = CurrentMachining().FindOperation(entity->id);
     if (!stored) return false;
-    *stored = *entity->u.op;
+    camhost::StoreOperation(*stored, *entity->u.op);
     stored->op_idn = entity->id;
-    stored->comment[79] = 0;
-    stored->nci_name[259] = 0;
     if (cur_op.op_idn == entity->id) cur_op = *stored;
-    camhost::CurrentPart().SetChanged(true);
     return true;
 }
 
@@ -163,10 +171,7 @@ void operation_manager(operation* op, int code, DB_LIST_ENT** node, bool* ok) {
             break;
         case 2:
             if (operation* stored = m.FindOperation(op->op_idn)) {
-                *stored = *op;
-                stored->comment[79] = 0;
-                stored->nci_name[259] = 0;
-                camhost::CurrentPart().SetChanged(true);
+                camhost::StoreOperation(*stored, *op);
                 done = true;
                 if (stored->opcode == OP_ADDIN && stored->dirty) camhost::RegenerateStoredAddinOperation(*op);
             }

@@ -54,6 +54,9 @@ bool BulkRefOf(const Json& v, std::uint8_t subtype, const char*& data, size_t& s
 // The bulk keys of a top-level field (null when it has none).
 const std::vector<std::string>* BulkFieldsOf(const std::string& field);
 
+// Well-formed UTF-8: no overlong forms, surrogates or code points past U+10FFFF.
+bool ValidUtf8(const char* text, size_t size);
+
 // The file's bytes (parsed in place) and its document, whose bulk fields refer into the bytes.
 struct ParsedFile {
     std::unique_ptr<char[]> buffer;

@@ -25,40 +25,6 @@ namespace {
 // RapidJSON's SIMD scan reads whole 16-byte blocks; the buffer's tail is zeros.
 constexpr size_t kPadding = 16;
 
-bool ValidUtf8(const char* text, size_t size) {
-    const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
-    size_t i = 0;
-    while (i < size) {
-        if (s[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        int extra;
-        unsigned cp;
-        if ((s[i] & 0xE0) == 0xC0) {
-            extra = 1;
-            cp = s[i] & 0x1F;
-        } else if ((s[i] & 0xF0) == 0xE0) {
-            extra = 2;
-            cp = s[i] & 0x0F;
-        } else if ((s[i] & 0xF8) == 0xF0) {
-            extra = 3;
-            cp = s[i] & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= size) return false;
-        for (int k = 1; k <= extra; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (s[i + k] & 0x3F);
-        }
-        const unsigned minimum = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
-        if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
 // SAX events in, nlohmann document out. Inside a top-level field, a string that is the value of
 // one of that field's bulk keys becomes a reference to its text in the buffer.
 class DocumentBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, DocumentBuilder> {
@@ -159,6 +125,40 @@ bool ReadWhole(const std::filesystem::path& file, std::unique_ptr<char[]>& buffe
 }
 
 }  // namespace
+
+bool ValidUtf8(const char* text, size_t size) {
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+    size_t i = 0;
+    while (i < size) {
+        if (s[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        int extra;
+        unsigned cp;
+        if ((s[i] & 0xE0) == 0xC0) {
+            extra = 1;
+            cp = s[i] & 0x1F;
+        } else if ((s[i] & 0xF0) == 0xE0) {
+            extra = 2;
+            cp = s[i] & 0x0F;
+        } else if ((s[i] & 0xF8) == 0xF0) {
+            extra = 3;
+            cp = s[i] & 0x07;
+        } else {
+            return false;
+        }
+        if (i + extra >= size) return false;
+        for (int k = 1; k <= extra; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (s[i + k] & 0x3F);
+        }
+        const unsigned minimum = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
+        if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += extra + 1;
+    }
+    return true;
+}
 
 PartFileResult ParseFile(const std::filesystem::path& file, ParsedFile& parsed) {
     PartFileResult result;

@@ -128,8 +128,6 @@ void MCReal::Exchange(CDataExchange* dx, int id) {
         AfxMessageBox(msg);
         dx->Fail();
     }
-    // A field whose text the user left as shown keeps its value to the last digit.
-    if (text == FormatValue(m_value) && m_value >= m_min && m_value <= m_max) v = m_value;
     m_prev = m_value;
     m_value = v;
 }
