@@ -519,6 +519,19 @@ TEST_F(DentaroTest, ASecondRunReusesThePlaneAndTheSavedPartKeepsIt) {
     EXPECT_EQ(Planes().GetActivePlaneID(PlaneType::Tool), made);
 }
 
+TEST_F(DentaroTest, AHeadFileWithAQuarterDegreeGridIsSearched) {
+    // 1441 x 1441 directions; the tool plane's axis lies on that grid only (A 37.25, B -101.75).
+    const TestHead fine{u"Fine", {u"A", 1, 0, 0, 0.25, -180, 180}, {u"B", 0, 1, 0, 0.25, -180, 180}};
+    const double a = 37.25 * kPi / 180, b = -101.75 * kPi / 180;
+    Planes().SetActivePlane(PlaneType::Tool,
+                            AddPlane(u"Fine", P3D(std::cos(a) * std::sin(b), -std::sin(a), std::cos(a) * std::cos(b))));
+    tol = 1e-6;
+    Search(fine, {"answer ok"});
+    EXPECT_FALSE(kelvotest::TranscriptHas(kNotSearchable)) << kelvotest::TranscriptText();
+    EXPECT_TRUE(kelvotest::TranscriptHas(kWithinTolerance)) << kelvotest::TranscriptText();
+    EXPECT_EQ(Planes().GetPlanePtrs(false).size(), 8u);
+}
+
 TEST_F(DentaroTest, HeadsThatCannotBeSearchedAreRefusedWithAMessage) {
     struct Case {
         const char* name;
@@ -527,7 +540,8 @@ TEST_F(DentaroTest, HeadsThatCannotBeSearchedAreRefusedWithAMessage) {
         {"a step of 0", TestHead{u"Zero", {u"A", 1, 0, 0, 0, -10, 10}, kExampleB}},
         {"a negative step", TestHead{u"Back", kExampleA, {u"B", 0, 1, 0, -1, -10, 10}}},
         {"a step too small to move the angle", TestHead{u"Tiny", {u"A", 1, 0, 0, 1e-20, 1, 2}, kExampleB}},
-        {"too many directions", TestHead{u"Fine", {u"A", 1, 0, 0, 0.01, -180, 180}, kExampleB}},
+        {"too many directions",
+         TestHead{u"Fine", {u"A", 1, 0, 0, 0.01, -180, 180}, {u"B", 0, 1, 0, 0.01, -180, 180}}},
     };
     AddPlane(u"Tilted", P3D(0.3, -0.2, 0.9));
     Planes().SetActivePlane(PlaneType::Tool, 8);

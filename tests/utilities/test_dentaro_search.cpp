@@ -75,6 +75,20 @@ TEST(SearchNearestTest, TheExampleHeadTriesEveryGridDirectionWithBothEndsInclude
     EXPECT_EQ(SearchNearest(P3D(1, 0, 0), head).candidates, 3);
 }
 
+TEST(SearchNearestTest, AQuarterDegreeGridReachesDirectionsBetweenTheCoarserGrids) {
+    // A about X, B about Y: the target lies on the quarter-degree grid only.
+    const HeadDef head = Head(Axis(u"A", {1, 0, 0}, 0.25, -180, 180), Axis(u"B", {0, 1, 0}, 0.25, -180, 180));
+    ASSERT_EQ(CheckHead(head), HeadCheck::Searchable);
+    const double a = 37.25 * kPi / 180, b = -101.75 * kPi / 180;
+    const P3D target(std::cos(a) * std::sin(b), -std::sin(a), std::cos(a) * std::cos(b));
+    const SearchResult r = SearchNearest(target, head);
+    EXPECT_EQ(r.candidates, 1441LL * 1441);
+    EXPECT_NEAR(r.angle, 0, 1e-12);
+    ExpectNear(r.direction, target);
+    // The same direction is met at A 180 - a, B b + 180 as well.
+    EXPECT_TRUE((r.a == 37.25 && r.b == -101.75) || (r.a == 142.75 && r.b == 78.25)) << r.a << " " << r.b;
+}
+
 TEST(SearchNearestTest, OfEqualDirectionsTheFirstMetWins) {
     struct Case {
         const char* name;
@@ -148,12 +162,18 @@ TEST(CheckHeadTest, RefusesGridsThatWouldNotEndOrNotSoon) {
          HeadCheck::StepDoesNotAdvance},
         {"a range to infinity", Axis(u"A", {1, 0, 0}, 1, 0, inf), ExampleHead().b, HeadCheck::TooManyCandidates},
         {"too many directions", Axis(u"A", {1, 0, 0}, 0.001, 0, 360), ExampleHead().b, HeadCheck::TooManyCandidates},
-        {"the largest grid", Axis(u"A", {1, 0, 0}, 1, 1, 1000), Axis(u"B", {0, 1, 0}, 1, 1, 1000),
+        {"the largest grid", Axis(u"A", {1, 0, 0}, 1, 1, 10000), Axis(u"B", {0, 1, 0}, 1, 1, 10000),
          HeadCheck::Searchable},
-        {"one direction more", Axis(u"A", {1, 0, 0}, 1, 1, 1000), Axis(u"B", {0, 1, 0}, 1, 0, 1000),
+        {"one direction more", Axis(u"A", {1, 0, 0}, 1, 1, 10000), Axis(u"B", {0, 1, 0}, 1, 0, 10000),
          HeadCheck::TooManyCandidates},
         {"the finest grid of the editor", Axis(u"A", {1, 0, 0}, 0.5, -180, 180), Axis(u"B", {0, 1, 0}, 0.5, -180, 180),
          HeadCheck::Searchable},
+        {"a quarter-degree grid from a head file", Axis(u"A", {1, 0, 0}, 0.25, -180, 180),
+         Axis(u"B", {0, 1, 0}, 0.25, -180, 180), HeadCheck::Searchable},
+        {"a tenth-degree grid from a head file", Axis(u"A", {1, 0, 0}, 0.1, -180, 180),
+         Axis(u"B", {0, 1, 0}, 0.1, -180, 180), HeadCheck::Searchable},
+        {"a hundredth-degree grid", Axis(u"A", {1, 0, 0}, 0.01, -180, 180), Axis(u"B", {0, 1, 0}, 0.01, -180, 180),
+         HeadCheck::TooManyCandidates},
         {"too many A angles with no B angle", Axis(u"A", {1, 0, 0}, 1e-6, 0, 1000), Axis(u"B", {0, 1, 0}, 1, 1, 0),
          HeadCheck::TooManyCandidates},
         {"a bad step on an empty range is never used", Axis(u"A", {1, 0, 0}, 0, 10, 0), Axis(u"B", {1, 0, 0}, 0, 0, 10),

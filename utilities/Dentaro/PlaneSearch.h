@@ -6,10 +6,11 @@
 #include "HeadDef.h"
 #include "cam_types.h"
 
-// Heads whose grid holds more directions than this are refused. Every head the editor can make fits
-// (steps of 0.5 degrees or more over 360 degrees: at most 721 x 721), and at about 0.1 microseconds a
-// direction the largest grid is searched in a tenth of a second.
-constexpr long long kMaxCandidates = 1000000;
+// Heads whose grid holds more directions than this are refused, so that every search ends within
+// seconds (some 0.05 microseconds a direction). The editor's heads are far below it (at most 721 x 721);
+// a head file may hold finer grids: 0.1 degrees over 360 on both axes is about 13 million. The search
+// keeps nothing per direction, so its memory does not grow with the grid.
+constexpr long long kMaxCandidates = 100000000;
 
 // Rodrigues' rotation of v about the unit axis k by angle (radians), counter-clockwise seen from
 // the tip of k: with h = k.v and p = v - h k, out = (k x p) sin + p cos + h k. Answers out.
