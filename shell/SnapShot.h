@@ -57,18 +57,10 @@ public:
         planes.SetActivePlane(PlaneType::Construction, m_cplaneId);
         set_clr_sel_bits_all(0, 4, 4, 129, 0x19058F, true, false);
 
-        int ax = 0, ay = 0, bx = 0, by = 0;
-        uu_to_scrn(box[0], box[2], &ax, &ay);
-        uu_to_scrn(box[1], box[3], &bx, &by);
-        const int dx = bx - ax;
-        const int dy = by - ay;
-        // A box without extent (nothing visible, or no box) leaves the zoom as it is.
-        if (dx > 0 || dy > 0) {
-            const double k = std::fmin(FitSize / static_cast<double>(dx), FitSize / static_cast<double>(dy));
-            p_2d centre;
-            scrn_to_uu(ax + dx / 2, ay + dy / 2, &centre);
-            set_parms(centre, get_wk_height() / k);
-        }
+        // The box is measured in whole pixels, and the zoom multiplies that rounding: a small box
+        // would come out off centre and cut at the edge. After a large zoom the same box is measured
+        // again on the k times finer pixels of the new view.
+        if (ZoomToBox(box) > 2.0) ZoomToBox(box);
 
         const CRect view = GetCurrentViewCRect();
         const int cx = view.right / 2, cy = view.bottom / 2, s = CaptureSize / 2;
@@ -114,6 +106,23 @@ public:
     }
 
 private:
+    // Centres the view on the box (view coordinates: x min, x max, y min, y max) and zooms it so that
+    // the box spans FitSize pixels in its larger direction. Answers the zoom factor; a box without
+    // extent (nothing visible, or no box) leaves the view as it is and answers 0.
+    static double ZoomToBox(const double box[4]) {
+        int ax = 0, ay = 0, bx = 0, by = 0;
+        uu_to_scrn(box[0], box[2], &ax, &ay);
+        uu_to_scrn(box[1], box[3], &bx, &by);
+        const int dx = bx - ax;
+        const int dy = by - ay;
+        if (dx <= 0 && dy <= 0) return 0.0;
+        const double k = std::fmin(FitSize / static_cast<double>(dx), FitSize / static_cast<double>(dy));
+        p_2d centre;
+        scrn_to_uu(ax + dx / 2, ay + dy / 2, &centre);
+        set_parms(centre, get_wk_height() / k);
+        return k;
+    }
+
     unsigned char m_backColor;
     unsigned char m_gradientEndColor;
     short m_gradientDirection;

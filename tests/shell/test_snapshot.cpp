@@ -3,6 +3,8 @@
 #include "../host/graphics_fixture.h"
 #include "SnapShot.h"
 
+#include <algorithm>
+
 using namespace graphicstest;
 using parttest::Line;
 
@@ -85,6 +87,54 @@ TEST_F(SnapShotTest, AfterTheZoomAWideBoxSpansTheFitSize) {
     uu_to_scrn(380, 95, &b[0], &b[1]);
     EXPECT_EQ(b[0] - a[0], 380);
     EXPECT_EQ(b[1] - a[1], 95);
+}
+
+// A box of 12.8 by 6.9 pixels that the view's whole pixels round to 13 by 7: the zoom of about 29
+// (21 for the fixture editor) would multiply that rounding, so the picture must still hold the whole
+// box, at the fit size, in the middle.
+TEST_F(SnapShotTest, ASmallBoxIsWholeInThePictureAtTheFitSize) {
+    struct Case {
+        const char* name;
+        int fit, side;
+    } cases[] = {{"electrode report", 380, 400}, {"fixture editor", 280, 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        camhost::NewPart();
+        camhost::ResetGraphicsView();
+        PlainView(0, 0, 800);
+        MeshSurface box = Square(0, 0, 1);
+        box.vertices = {{0.6, 0.3, 0}, {13.4, 0.3, 0}, {13.4, 7.2, 0}, {0.6, 7.2, 0}};
+        AddMesh(box, 4);
+        ElectrodeShot electrode;
+        FixtureShot fixture;
+        CImage* image = &electrode;
+        if (c.fit == 380) {
+            electrode.TakeView(1);
+        } else {
+            fixture.TakeView(1);
+            image = &fixture;
+        }
+        ASSERT_EQ(image->GetWidth(), c.side);
+        // The picture's red pixels: first and last column and row.
+        int left = c.side, right = -1, top = c.side, bottom = -1;
+        for (int y = 0; y < c.side; ++y)
+            for (int x = 0; x < c.side; ++x) {
+                const BYTE* p = static_cast<const BYTE*>(image->GetPixelAddress(x, y));
+                if (!IsReddish(Rgb{p[2], p[1], p[0]})) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        ASSERT_GE(right, 0) << "the box is in the picture";
+        EXPECT_GT(left, 0) << "nothing cut at the left";
+        EXPECT_LT(right, c.side - 1) << "nothing cut at the right";
+        EXPECT_GT(top, 0) << "nothing cut at the top";
+        EXPECT_LT(bottom, c.side - 1) << "nothing cut at the bottom";
+        EXPECT_NEAR(right - left + 1, c.fit, 3) << "the larger direction spans the fit size";
+        EXPECT_NEAR(left, c.side - 1 - right, 3) << "in the middle across";
+        EXPECT_NEAR(top, c.side - 1 - bottom, 3) << "in the middle down";
+    }
 }
 
 // The capture rectangle of a 1001 x 800 view, seen in what it reads: a red column one pixel wide at
