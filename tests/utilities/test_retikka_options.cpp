@@ -175,31 +175,43 @@ TEST_F(OptionsDialog, CancelAndEnterInAFieldWriteNothing) {
 
 struct InvalidCase {
     const char* name;
-    std::vector<std::string> actions;
+    int field;           // where the refused text is typed
+    const char* typed;
+    int next;            // where the person goes next
     const char* message;
 };
 
-// The framework's messages; the refused field takes the focus back and the dialog stays open.
-TEST_F(OptionsDialog, InvalidInputGetsTheStandardMessages) {
+// The framework's message, once: the refused field takes the focus back, and the field that had just
+// got it starts no check of its own. The refused text stays for the person to mend, and what was typed
+// elsewhere stays too; the dialog goes on.
+TEST_F(OptionsDialog, InvalidInputGetsTheStandardMessageOnce) {
     const InvalidCase cases[] = {
-        {"step above 1000", {"type 18033 1001", "focus 18034"}, "Please enter an integer between -1000 and 1000."},
-        {"step below -1000", {"type 18033 -1001", "focus 18034"}, "Please enter an integer between -1000 and 1000."},
-        {"step is no number", {"type 18033 x", "focus 18034"}, "Please enter an integer."},
-        {"negative start", {"type 18032 -5", "focus 18033"}, "Please enter a positive integer."},
-        {"negative digits", {"type 18034 -1", "focus 18033"}, "Please enter a positive integer."},
-        {"empty start", {"type 18032 \"\"", "focus 18033"}, "Please enter a positive integer."},
+        {"step above 1000", 18033, "1001", 18034, "Please enter an integer between -1000 and 1000."},
+        {"step below -1000", 18033, "-1001", 18032, "Please enter an integer between -1000 and 1000."},
+        {"step is no number", 18033, "x", 18034, "Please enter an integer."},
+        {"negative start", 18032, "-5", 18033, "Please enter a positive integer."},
+        {"start is no number", 18032, "abc", 18034, "Please enter a positive integer."},
+        {"negative digits", 18034, "-1", 18033, "Please enter a positive integer."},
+        {"digits is no number", 18034, "abc", 18032, "Please enter a positive integer."},
+        {"empty start", 18032, "", 18033, "Please enter a positive integer."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         camhost::ClearTranscript();
-        std::vector<std::string> actions = c.actions;
-        // The refused field takes the focus back, so the field just entered is left and checks again.
-        actions.push_back("answer ok");
-        actions.push_back("answer ok");
-        actions.push_back("click 2");
-        EXPECT_EQ(Run(actions), IDCANCEL);
+        Snaps().clear();
+        const std::string field = std::to_string(c.field);
+        EXPECT_EQ(Run({"type 18035 NEW", "type " + field + " \"" + c.typed + "\"", "focus " + std::to_string(c.next),
+                       "answer ok", "snap", "key escape"}),
+                  IDCANCEL);
+        size_t messages = 0;
+        for (const auto& line : camhost::TranscriptLines()) messages += line.rfind("msgbox: ", 0) == 0;
+        EXPECT_EQ(messages, 1u) << kelvotest::TranscriptText();
         EXPECT_TRUE(kelvotest::TranscriptHas(std::string("msgbox: \"") + c.message + "\""))
             << kelvotest::TranscriptText();
+        ASSERT_EQ(Snaps().size(), 1u);
+        EXPECT_EQ(Snaps()[0].focus, c.field);
+        EXPECT_EQ(Snaps()[0].text.at(c.field), c.typed);
+        EXPECT_EQ(Snaps()[0].text.at(18035), "NEW");
     }
 }
 
