@@ -92,16 +92,23 @@ void CMyDialog::UpdateNumberFields() {
 
 void CMyDialog::OnClickedSetOpNumber() { UpdateNumberFields(); }
 
+// After a refused value the fields are not written back: the refused text stays for the person to
+// mend, and the fields after it, which the exchange did not read, keep what was typed there.
 void CMyDialog::OnKillfocusStart() {
-    UpdateData(TRUE);
+    FieldCheck check(m_checkingField);
+    if (!check.Runs() || !UpdateData(TRUE)) return;
     if (start > kMaxStart) start = kMaxStart;
     UpdateData(FALSE);
 }
 
-void CMyDialog::OnKillfocusStep() { UpdateData(TRUE); }
+void CMyDialog::OnKillfocusStep() {
+    FieldCheck check(m_checkingField);
+    if (check.Runs()) UpdateData(TRUE);
+}
 
 void CMyDialog::OnKillfocusDigits() {
-    UpdateData(TRUE);
+    FieldCheck check(m_checkingField);
+    if (!check.Runs() || !UpdateData(TRUE)) return;
     if (digits < kMinDigits) digits = kMinDigits;
     if (digits > kMaxDigits) digits = kMaxDigits;
     UpdateData(FALSE);
