@@ -46,6 +46,15 @@ struct CfgVerb {
     }
 } cfgVerb;
 
+// The run showed one message box, with this text.
+void ExpectTheOnlyMessage(const char* message) {
+    std::vector<std::string> boxes;
+    for (const auto& line : camhost::TranscriptLines())
+        if (line.rfind("msgbox: ", 0) == 0) boxes.push_back(line);
+    ASSERT_EQ(boxes.size(), 1u) << kelvotest::TranscriptText();
+    EXPECT_EQ(boxes[0].rfind(std::string("msgbox: \"") + message + "\"", 0), 0u) << boxes[0];
+}
+
 class OptionsDialog : public RetikkaDialogTest {
 protected:
     INT_PTR Run(CMyDialog& dialog, const std::vector<std::string>& actions) {
@@ -215,11 +224,7 @@ TEST_F(OptionsDialog, InvalidInputGetsTheStandardMessageOnce) {
         EXPECT_EQ(Run({"type 18035 NEW", "type " + field + " \"" + c.typed + "\"", "focus " + std::to_string(c.next),
                        "answer ok", "snap", "key escape"}),
                   IDCANCEL);
-        size_t messages = 0;
-        for (const auto& line : camhost::TranscriptLines()) messages += line.rfind("msgbox: ", 0) == 0;
-        EXPECT_EQ(messages, 1u) << kelvotest::TranscriptText();
-        EXPECT_TRUE(kelvotest::TranscriptHas(std::string("msgbox: \"") + c.message + "\""))
-            << kelvotest::TranscriptText();
+        ExpectTheOnlyMessage(c.message);
         ASSERT_EQ(Snaps().size(), 1u);
         EXPECT_EQ(Snaps()[0].focus, c.field);
         EXPECT_EQ(Snaps()[0].text.at(c.field), c.typed);
@@ -276,11 +281,7 @@ TEST_F(OptionsDialog, OkAfterARefusedValueWritesNothingUntilTheFieldIsMended) {
             actions.push_back(more);
         CMyDialog dialog;
         EXPECT_EQ(Run(dialog, actions), IDOK);
-        size_t messages = 0;
-        for (const auto& line : camhost::TranscriptLines()) messages += line.rfind("msgbox: ", 0) == 0;
-        EXPECT_EQ(messages, 1u) << kelvotest::TranscriptText();
-        EXPECT_TRUE(kelvotest::TranscriptHas(std::string("msgbox: \"") + c.message + "\""))
-            << kelvotest::TranscriptText();
+        ExpectTheOnlyMessage(c.message);
         ASSERT_EQ(Snaps().size(), 1u);
         EXPECT_EQ(Snaps()[0].focus, c.field);
         EXPECT_EQ(g_cfgSeen, std::vector<std::string>{before}) << "nothing is written while the value is refused";
