@@ -372,7 +372,7 @@ TEST_F(DentaroTest, TheEditorRangesAreTheDataExchangeRanges) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        Run({"click 18009", "type " + std::to_string(c.id) + " " + c.typed, "focus 18010", "click 2", "click 2"});
+        Run({"click 18009", "type " + std::to_string(c.id) + " " + c.typed, "focus 18010", "key escape", "key escape"});
         EXPECT_TRUE(kelvotest::TranscriptHas(c.message)) << kelvotest::TranscriptText();
     }
 }
