@@ -61,6 +61,27 @@ void PostDialogResult(int closeValue);
 // otherwise the focus moves to the next control and the answer is false.
 bool FocusIsOnOk(CDialog& dialog);
 
+// One kill-focus check at a time. A check may move the focus itself: a refused value takes it back,
+// and on Windows a message box takes it for as long as it shows. The fields that lose it meanwhile
+// would start checks of their own, which answer each other without end; the framework's own
+// exchange keeps such notifications out only while it runs. The dialog holds the flag; a check begun
+// while another runs does nothing.
+class FieldCheck {
+public:
+    explicit FieldCheck(bool& running) : m_running(running), m_first(!running) { m_running = true; }
+    ~FieldCheck() {
+        if (m_first) m_running = false;
+    }
+    FieldCheck(const FieldCheck&) = delete;
+    FieldCheck& operator=(const FieldCheck&) = delete;
+    // False inside another check: this one must do nothing.
+    bool Runs() const { return m_first; }
+
+private:
+    bool& m_running;
+    bool m_first;
+};
+
 // Puts a PNG image of the resource library on a dialog button; a missing image leaves it blank.
 void SetButtonPng(CDialog* dialog, UINT pngId, UINT buttonId);
 // The same with a PNG image of the given module (null: MFC's current resource handle).

@@ -76,8 +76,9 @@ BOOL ModelessDialog::OnInitDialog() {
 
 void ModelessDialog::OnOK() {
     if (!FocusIsOnOk(*this)) return;
-    // A field that does not convert has had its message; the last good value goes on.
-    UpdateData(TRUE);
+    // A refused value has had the framework's message and the focus: nothing is stored and the dialog
+    // stays open for it to be mended.
+    if (!UpdateData(TRUE)) return;
     pugi::xml_document doc;
     WriteSettingsXml(doc);
     WriteBackupSettings(doc);

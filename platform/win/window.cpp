@@ -20,6 +20,7 @@ struct WindowSystem {
     HWND focus = nullptr;
     KelvoUserAgent* agent = nullptr;
     std::set<HBRUSH> brushes;
+    unsigned messageBoxes = 0;  // message boxes shown so far
 };
 
 WindowSystem& WS() {
@@ -538,6 +539,7 @@ BOOL DeleteObject(HGDIOBJ object) {
 int GetObjectW(HGDIOBJ object, int size, LPVOID buffer) { return KelvoGetBitmapObject(object, size, buffer); }
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+    ++WS().messageBoxes;
     std::u16string t = text ? text : u"";
     std::u16string c = caption ? caption : u"Error";
     if (!WS().agent) return (type & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
@@ -564,8 +566,18 @@ bool KelvoUserClick(HWND control) {
     std::u16string cls = Lower(control->className);
     if (cls == u"button") {
         DWORD type = control->style & BS_TYPEMASK;
-        if (type != BS_GROUPBOX) SetFocus(control);
-        if (!Live(control)) return true;
+        if (type != BS_GROUPBOX) {
+            // As on Windows, the press comes to nothing when the button loses the focus it takes:
+            // the field it leaves takes the focus back, or shows a message box meanwhile.
+            const unsigned boxes = WS().messageBoxes;
+            SetFocus(control);
+            if (!Live(control)) return true;
+            if (WS().focus != control || WS().messageBoxes != boxes) {
+                KelvoRecord("dialog", "click on control " + std::to_string(control->id) +
+                                          " lost: the control it left interrupted the press");
+                return true;
+            }
+        }
         SendMessageW(control, BM_CLICK, 0, 0);
         return true;
     }

@@ -111,6 +111,19 @@ TEST_F(DialogTest, DecimalsOutsideTwoToFiveBecomeFourAndTextThatIsNoNumberKeepsT
     }
 }
 
+// OK after a precision the field refuses: the framework's message once more, nothing is stored and
+// the dialog stays open for the field to be mended; Escape then closes it.
+TEST_F(DialogTest, OkAfterARefusedPrecisionStoresNothingAndStaysOpen) {
+    OpenPart(PartText({{20, "E", true}}, {{21, 20, 1.25, 0, 5}}));
+    Run({"type 18025 -", "click 1", "peek 18025", "key escape"});
+    const std::vector<std::string> seen = kelvotest::MessagesAfter("click 1");
+    ASSERT_EQ(seen.size(), 1u) << kelvotest::TranscriptText();
+    EXPECT_NE(seen[0].find("Please enter an integer."), std::string::npos) << seen[0];
+    ASSERT_EQ(Peeks().size(), 1u) << "the dialog is still open";
+    EXPECT_EQ(Peeks()[0].text, "-");
+    EXPECT_EQ(ReadText(BackupPath()), "") << "no settings are stored";
+}
+
 TEST_F(DialogTest, OnlyLevelsWithReferencePointsAreListedWithTheirVisibility) {
     std::string longName(600, 'n');
     OpenPart(PartText({{10, "Alpha", true}, {20, "Beta", false}, {30, longName, true}, {40, "Plain", true}},

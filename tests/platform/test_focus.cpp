@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "win/user.h"
 #include "win/wndimpl.h"
 
 namespace {
@@ -54,6 +55,63 @@ TEST(Focus, MovesBeforeTheOldWindowHearsAndAFocusSentBackFromThereEndsTheMove) {
         EXPECT_EQ(g_heard, c.heard);
     }
     DestroyWindow(top);
+}
+
+// A field's answer to losing the focus while the person presses a button.
+enum class OnLeave { LetGo, TakeItBack, ShowMessage };
+OnLeave g_onLeave = OnLeave::LetGo;
+int g_clicks = 0;
+
+LRESULT CALLBACK CheckedFieldProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_KILLFOCUS) {
+        if (g_onLeave == OnLeave::TakeItBack) SetFocus(w);
+        if (g_onLeave == OnLeave::ShowMessage) MessageBoxW(GetParent(w), u"checked", u"field", MB_OK);
+        return 0;
+    }
+    return DefWindowProcW(w, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK PanelProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) ++g_clicks;
+    return DefWindowProcW(w, msg, wParam, lParam);
+}
+
+// As on Windows, a press on a button is a click only when the button keeps the focus it takes: a
+// field that takes the focus back as it loses it, or shows a message box meanwhile, makes the click
+// come to nothing. A button that has the focus already is clicked whatever the field does.
+TEST(Focus, APressThatTheLeavingFieldInterruptsIsNoClick) {
+    KelvoRegisterClass(u"FocusTestCheckedField", CheckedFieldProc);
+    KelvoRegisterClass(u"FocusTestPanel", PanelProc);
+    const struct {
+        const char* name;
+        OnLeave onLeave;
+        bool focusOnButtonFirst;
+        int clicks;
+        bool focusOnButton;
+    } cases[] = {
+        {"the field lets the focus go", OnLeave::LetGo, false, 1, true},
+        {"the field takes the focus back", OnLeave::TakeItBack, false, 0, false},
+        {"the field shows a message", OnLeave::ShowMessage, false, 0, true},
+        {"the button has the focus already", OnLeave::TakeItBack, true, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND panel = KelvoCreateWindow(u"FocusTestPanel", u"panel", WS_POPUP | WS_VISIBLE, 0, 0, nullptr, nullptr,
+                                       RECT{0, 0, 100, 100});
+        HWND field = KelvoCreateWindow(u"FocusTestCheckedField", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 1, panel,
+                                       nullptr, RECT{0, 0, 10, 10});
+        HWND button = KelvoCreateWindow(u"Button", u"Apply", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 2,
+                                        panel, nullptr, RECT{0, 20, 10, 30});
+        g_onLeave = OnLeave::LetGo;
+        SetFocus(c.focusOnButtonFirst ? button : field);
+        g_clicks = 0;
+        g_onLeave = c.onLeave;
+        EXPECT_TRUE(KelvoUserClick(button));
+        g_onLeave = OnLeave::LetGo;
+        EXPECT_EQ(g_clicks, c.clicks);
+        EXPECT_EQ(GetFocus(), c.focusOnButton ? button : field);
+        DestroyWindow(panel);
+    }
 }
 
 }  // namespace

@@ -73,6 +73,16 @@ bool TranscriptHas(const std::string& text) {
     return false;
 }
 
+std::vector<std::string> MessagesAfter(const std::string& action) {
+    std::vector<std::string> seen;
+    bool inside = false;
+    for (const auto& line : camhost::TranscriptLines()) {
+        if (line.rfind("user: ", 0) == 0) inside = line == "user: " + action;
+        if (inside && line.rfind("msgbox: ", 0) == 0) seen.push_back(line);
+    }
+    return seen;
+}
+
 std::string TranscriptText() {
     std::string all;
     for (const auto& line : camhost::TranscriptLines()) all += line + "\n";

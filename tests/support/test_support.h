@@ -41,6 +41,9 @@ void Queue(const std::vector<std::string>& lines);
 // Whether some transcript line contains the text.
 bool TranscriptHas(const std::string& text);
 std::string TranscriptText();
+// The message boxes the person saw in answer to an action (its script line, as the transcript's
+// "user:" line has it), up to their next action; every time that action was taken.
+std::vector<std::string> MessagesAfter(const std::string& action);
 
 // Runs the bundled demo session with kelvo-host on a copy of the examples in a fresh folder of that
 // name (the common documents folder beside them); answers the transcript, empty when the host did

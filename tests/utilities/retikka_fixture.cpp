@@ -35,6 +35,8 @@ struct SnapVerb {
                     view.enabled[id] = IsWindowEnabled(c) != FALSE;
                     view.check[id] = static_cast<int>(SendMessageW(c, BM_GETCHECK, 0, 0));
                 }
+                HWND focus = GetFocus();
+                view.focus = focus ? GetDlgCtrlID(focus) : 0;
                 Snaps().push_back(view);
                 return true;
             },

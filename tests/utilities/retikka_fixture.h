@@ -34,6 +34,7 @@ struct DialogView {
     std::map<int, std::string> text;
     std::map<int, bool> enabled;
     std::map<int, int> check;
+    int focus = 0;  // the id of the control that has the focus
 };
 // Every view taken by the "snap" action of the running test ("snap" reads the open dialog).
 std::vector<DialogView>& Snaps();

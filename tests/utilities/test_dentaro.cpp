@@ -341,6 +341,23 @@ TEST_F(DentaroTest, AnEmptyNameFieldGetsTheMessageAndTheFocusBack) {
     }
 }
 
+// The number field refuses "abc" while the head name is empty: the check of the name field being
+// left ends at the refused number, and the fields the focus passes meanwhile start no checks of
+// their own. One message, the focus in the refused field, and the editor goes on as usual.
+TEST_F(DentaroTest, ARefusedNumberBesideAnEmptyNameIsOneMessageAndTheEditorGoesOn) {
+    Run({"click 18009", "type 18010 \"\"", "focus 18011", "type 18003 abc", "focus 18016", "dentaro-probe",
+         "type 18003 2", "type 18010 Fixed", "focus 1", "key enter", "click 1", "answer ok"});
+    const std::vector<std::string> seen = kelvotest::MessagesAfter("focus 18016");
+    ASSERT_EQ(seen.size(), 1u) << kelvotest::TranscriptText();
+    EXPECT_NE(seen[0].find("Please enter a number."), std::string::npos) << seen[0];
+    ASSERT_EQ(Views().size(), 1u);
+    EXPECT_EQ(Views()[0].focus, 18003);
+    EXPECT_EQ(Views()[0].fields.at(18003), u"abc") << "the refused text stays for the person to mend";
+    TestHead fixed = Named(u"Fixed");
+    fixed.a.step = 2;
+    EXPECT_EQ(Cfg(), HeadFile({fixed}, 0));
+}
+
 TEST_F(DentaroTest, TheEditorRangesAreTheDataExchangeRanges) {
     struct Case {
         int id;
@@ -355,7 +372,7 @@ TEST_F(DentaroTest, TheEditorRangesAreTheDataExchangeRanges) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        Run({"click 18009", "type " + std::to_string(c.id) + " " + c.typed, "focus 18010", "click 2", "click 2"});
+        Run({"click 18009", "type " + std::to_string(c.id) + " " + c.typed, "focus 18010", "key escape", "key escape"});
         EXPECT_TRUE(kelvotest::TranscriptHas(c.message)) << kelvotest::TranscriptText();
     }
 }

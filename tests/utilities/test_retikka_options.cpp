@@ -34,6 +34,27 @@ Options Stored() {
     return o;
 }
 
+// "cfg": notes the settings file's bytes at that moment (empty when there is none).
+std::string g_cfgPath;
+std::vector<std::string> g_cfgSeen;
+struct CfgVerb {
+    CfgVerb() {
+        camhost::Session::RegisterUiVerb("cfg", [](const camhost::UserAction&, HWND) {
+            g_cfgSeen.push_back(kelvotest::ReadText(g_cfgPath));
+            return true;
+        });
+    }
+} cfgVerb;
+
+// The run showed one message box, with this text.
+void ExpectTheOnlyMessage(const char* message) {
+    std::vector<std::string> boxes;
+    for (const auto& line : camhost::TranscriptLines())
+        if (line.rfind("msgbox: ", 0) == 0) boxes.push_back(line);
+    ASSERT_EQ(boxes.size(), 1u) << kelvotest::TranscriptText();
+    EXPECT_EQ(boxes[0].rfind(std::string("msgbox: \"") + message + "\"", 0), 0u) << boxes[0];
+}
+
 class OptionsDialog : public RetikkaDialogTest {
 protected:
     INT_PTR Run(CMyDialog& dialog, const std::vector<std::string>& actions) {
@@ -175,31 +196,39 @@ TEST_F(OptionsDialog, CancelAndEnterInAFieldWriteNothing) {
 
 struct InvalidCase {
     const char* name;
-    std::vector<std::string> actions;
+    int field;           // where the refused text is typed
+    const char* typed;
+    int next;            // where the person goes next
     const char* message;
 };
 
-// The framework's messages; the refused field takes the focus back and the dialog stays open.
-TEST_F(OptionsDialog, InvalidInputGetsTheStandardMessages) {
+// The framework's message, once: the refused field takes the focus back, and the field that had just
+// got it starts no check of its own. The refused text stays for the person to mend, and what was typed
+// elsewhere stays too; the dialog goes on.
+TEST_F(OptionsDialog, InvalidInputGetsTheStandardMessageOnce) {
     const InvalidCase cases[] = {
-        {"step above 1000", {"type 18033 1001", "focus 18034"}, "Please enter an integer between -1000 and 1000."},
-        {"step below -1000", {"type 18033 -1001", "focus 18034"}, "Please enter an integer between -1000 and 1000."},
-        {"step is no number", {"type 18033 x", "focus 18034"}, "Please enter an integer."},
-        {"negative start", {"type 18032 -5", "focus 18033"}, "Please enter a positive integer."},
-        {"negative digits", {"type 18034 -1", "focus 18033"}, "Please enter a positive integer."},
-        {"empty start", {"type 18032 \"\"", "focus 18033"}, "Please enter a positive integer."},
+        {"step above 1000", 18033, "1001", 18034, "Please enter an integer between -1000 and 1000."},
+        {"step below -1000", 18033, "-1001", 18032, "Please enter an integer between -1000 and 1000."},
+        {"step is no number", 18033, "x", 18034, "Please enter an integer."},
+        {"negative start", 18032, "-5", 18033, "Please enter a positive integer."},
+        {"start is no number", 18032, "abc", 18034, "Please enter a positive integer."},
+        {"negative digits", 18034, "-1", 18033, "Please enter a positive integer."},
+        {"digits is no number", 18034, "abc", 18032, "Please enter a positive integer."},
+        {"empty start", 18032, "", 18033, "Please enter a positive integer."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         camhost::ClearTranscript();
-        std::vector<std::string> actions = c.actions;
-        // The refused field takes the focus back, so the field just entered is left and checks again.
-        actions.push_back("answer ok");
-        actions.push_back("answer ok");
-        actions.push_back("click 2");
-        EXPECT_EQ(Run(actions), IDCANCEL);
-        EXPECT_TRUE(kelvotest::TranscriptHas(std::string("msgbox: \"") + c.message + "\""))
-            << kelvotest::TranscriptText();
+        Snaps().clear();
+        const std::string field = std::to_string(c.field);
+        EXPECT_EQ(Run({"type 18035 NEW", "type " + field + " \"" + c.typed + "\"", "focus " + std::to_string(c.next),
+                       "answer ok", "snap", "key escape"}),
+                  IDCANCEL);
+        ExpectTheOnlyMessage(c.message);
+        ASSERT_EQ(Snaps().size(), 1u);
+        EXPECT_EQ(Snaps()[0].focus, c.field);
+        EXPECT_EQ(Snaps()[0].text.at(c.field), c.typed);
+        EXPECT_EQ(Snaps()[0].text.at(18035), "NEW");
     }
 }
 
@@ -211,17 +240,53 @@ TEST_F(OptionsDialog, TextIsHeldToTwelveCharacters) {
     EXPECT_EQ(dialog.text, CString(_T("ABCDEFGHIJKL")));
 }
 
-// The file is written before the framework's own exchange refuses to close: the typed step goes to
-// the file, and the dialog stays open until the field is mended.
-TEST_F(OptionsDialog, OkWithAFieldOutOfRangeStillWritesTheFile) {
-    MakeKelvoFolder();
-    CMyDialog dialog;
-    EXPECT_EQ(Run(dialog, {"type 18033 2000", "click 1", "answer ok", "answer ok", "type 18033 3", "click 1"}), IDOK);
-    EXPECT_EQ(dialog.step, 3);
-    Options o;
-    o.appendNumber = 1;
-    o.step = 3;
-    EXPECT_EQ(kelvotest::ReadText(CfgPath()), CfgBytes(o));
+// OK after a value the exchange refuses: the framework's message once, nothing is written and the
+// dialog stays open with the focus in that field; mended, OK writes the file and closes. The refused
+// value is typed, or a text longer than the field takes that the settings file holds.
+TEST_F(OptionsDialog, OkAfterARefusedValueWritesNothingUntilTheFieldIsMended) {
+    Options typedBefore, typedAfter;
+    typedAfter.appendNumber = 1;  // the defaults without a file
+    typedAfter.step = 3;
+    Options longBefore = Stored(), longAfter = Stored();
+    longBefore.mode = longAfter.mode = 18036;
+    longBefore.text = u"THIRTEENCHARS";
+    longAfter.text = u"SHORT";
+    const struct {
+        const char* name;
+        const Options* stored;  // the settings file before, if any
+        std::vector<std::string> refused;
+        std::string mend;
+        const char* message;
+        int field;
+        const Options& written;
+    } cases[] = {
+        {"typed step", nullptr, {"type 18033 2000"}, "type 18033 3", "Please enter an integer between -1000 and 1000.",
+         18033, typedAfter},
+        {"long text from the file", &longBefore, {}, "type 18035 SHORT", "Please enter no more than 12 characters.",
+         18035, longAfter},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        camhost::ClearTranscript();
+        Snaps().clear();
+        MakeKelvoFolder();
+        std::remove(CfgPath().c_str());
+        if (c.stored) WriteCfg(CfgBytes(*c.stored));
+        const std::string before = kelvotest::ReadText(CfgPath());
+        g_cfgPath = CfgPath();
+        g_cfgSeen.clear();
+        std::vector<std::string> actions = c.refused;
+        for (const std::string& more : {std::string("click 1"), std::string("answer ok"), std::string("snap"),
+                                        std::string("cfg"), c.mend, std::string("click 1")})
+            actions.push_back(more);
+        CMyDialog dialog;
+        EXPECT_EQ(Run(dialog, actions), IDOK);
+        ExpectTheOnlyMessage(c.message);
+        ASSERT_EQ(Snaps().size(), 1u);
+        EXPECT_EQ(Snaps()[0].focus, c.field);
+        EXPECT_EQ(g_cfgSeen, std::vector<std::string>{before}) << "nothing is written while the value is refused";
+        EXPECT_EQ(kelvotest::ReadText(CfgPath()), CfgBytes(c.written));
+    }
 }
 
 TEST_F(OptionsDialog, WithoutTheKelvoFolderOkWritesNothingAndSaysNothing) {

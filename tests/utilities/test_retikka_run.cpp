@@ -174,6 +174,14 @@ TEST_F(RenameRun, NamesByModeNumberAndGroup) {
          With([](Options& r) { r.start = 2147483647u; }), {"PRG2147483647", "PRG-2147483648"}, {}},
         {"a start above the signed range is negative", {{u"G1", true}}, With([](Options& r) { r.start = 4294967295u, r.digits = 3; }),
          {"PRG-01"}, {}},
+        // Digits go into the format as "%d": 2^32 - N is -N there, and "%0-Nd" writes the number
+        // left-aligned in N places.
+        {"digits of 2^32 - 1 are -1: the number as it is", {{u"G1", true}, {u"G1", true}},
+         With([](Options& r) { r.digits = 4294967295u; }), {"PRG1", "PRG2"}, {}},
+        {"digits of 2^32 - 3 are -3: the number left-aligned in three places", {{u"G1", true}},
+         With([](Options& r) { r.digits = 4294967293u, r.start = 7; }), {"PRG7  "}, {}},
+        {"a left-aligned number wider than its places is written in full", {{u"G1", true}},
+         With([](Options& r) { r.digits = 4294967294u, r.start = 123; }), {"PRG123"}, {}},
         {"nothing selected changes nothing", {{u"G1", false}, {u"G2", false}}, Options{}, {nullptr, nullptr}, {}},
     };
     for (const auto& c : cases) {
@@ -210,25 +218,29 @@ TEST_F(RenameRun, NamesTooLongForTheFieldKeepTheOldName) {
     struct LongCase {
         const char* name;
         Options run;
+        int width;  // the text's length without a number, else the digits (negative: as the file's 2^32 - N)
         bool fits;
     };
     const LongCase cases[] = {
-        {"text filling the field exactly", With([](Options& r) { r.appendNumber = 0; }), true},
-        {"one character more", With([](Options& r) { r.appendNumber = 0; }), false},
-        {"digits filling the field exactly", With([](Options& r) { r.text = u"P"; }), true},
-        {"one digit more", With([](Options& r) { r.text = u"P"; }), false},
-        {"the largest digits value", With([](Options& r) { r.text = u"P", r.digits = 4294967295u; }), false},
-        {"digits above the signed range", With([](Options& r) { r.text = u"P", r.digits = 2147483648u; }), false},
+        {"text filling the field exactly", With([](Options& r) { r.appendNumber = 0; }), room, true},
+        {"one character more", With([](Options& r) { r.appendNumber = 0; }), room + 1, false},
+        {"digits filling the field exactly", With([](Options& r) { r.text = u"P"; }), room - 1, true},
+        {"one digit more", With([](Options& r) { r.text = u"P"; }), room, false},
+        {"a left-aligned number filling the field exactly", With([](Options& r) { r.text = u"P"; }), 1 - room, true},
+        {"one place more", With([](Options& r) { r.text = u"P"; }), -room, false},
+        {"the largest positive digits", With([](Options& r) { r.text = u"P"; }), 2147483647, false},
+        {"digits of 2^31: the widest left-aligned number", With([](Options& r) { r.text = u"P"; }), -2147483647 - 1,
+         false},
     };
-    const int lengths[] = {room, room + 1, room - 1, room, 0, 0};
-    for (size_t k = 0; k < std::size(cases); ++k) {
-        const LongCase& c = cases[k];
+    for (const LongCase& c : cases) {
         SCOPED_TRACE(c.name);
         camhost::ClearTranscript();
         MakeOperations({{u"G1", true}, {u"G1", false}});
         Options r = c.run;
-        if (r.appendNumber == 0) r.text = std::u16string(static_cast<size_t>(lengths[k]), u'x');
-        else if (r.digits == 1) r.digits = static_cast<UINT>(lengths[k]);
+        if (r.appendNumber == 0)
+            r.text = std::u16string(static_cast<size_t>(c.width), u'x');
+        else
+            r.digits = static_cast<UINT>(c.width);
         Rename(r);
         const CString name = NciName(*Ops()[0]);
         if (c.fits) {
@@ -304,6 +316,22 @@ TEST_F(RetikkaCommand, OkSavesTheOptionsThenRenames) {
     saved.restartPerGroup = 1;
     EXPECT_EQ(kelvotest::ReadText(CfgPath()), retikkatest::CfgBytes(saved));
     EXPECT_TRUE(kelvotest::TranscriptHas("hidden dialog 18030")) << kelvotest::TranscriptText();
+}
+
+// Digits of 0xFFFFFFFF in the settings file reach the run untouched, where they are -1: the names
+// carry their numbers without padding, and the file keeps the value.
+TEST_F(RetikkaCommand, DigitsOfAllOnesFromTheFileNumberWithoutPadding) {
+    MakeKelvoFolder();
+    MakeSavedPart();
+    const std::string prefix = Utf8(Prefix(*Ops()[0]));
+    retikkatest::Options stored;
+    stored.digits = 0xFFFFFFFFu;
+    stored.appendNumber = 1;
+    kelvotest::WriteText(CfgPath(), retikkatest::CfgBytes(stored));
+    EXPECT_EQ(RunCommand({"click 1"}), 0);
+    EXPECT_EQ(Names(), (std::vector<std::string>{prefix + "PRG1.nci", "old.nci", prefix + "PRG2.nci", "old.nci",
+                                                 prefix + "PRG3.nci"}));
+    EXPECT_EQ(kelvotest::ReadText(CfgPath()), retikkatest::CfgBytes(stored));
 }
 
 TEST_F(RetikkaCommand, CancelRenamesNothingAndWritesNothing) {

@@ -91,9 +91,11 @@ void DentaroDlg::OnOK() {
 
 void DentaroDlg::OnCancel() { MCDialog::OnCancel(); }
 
-// A name field left empty gets the message and the focus back.
+// A name field left empty gets the message and the focus back. A refused number has had the
+// framework's message and the focus: the check ends there.
 void DentaroDlg::OnKillfocusField(UINT id) {
-    UpdateData(TRUE);
+    FieldCheck check(m_checkingField);
+    if (!check.Runs() || !UpdateData(TRUE)) return;
     if (id != IDC_HEAD_NAME && id != IDC_A_NAME && id != IDC_B_NAME) return;
     CString text;
     GetDlgItemText(id, text);

@@ -24,4 +24,7 @@ protected:
 
     afx_msg void OnKillfocusField(UINT id);
     DECLARE_MESSAGE_MAP()
+
+private:
+    bool m_checkingField = false;  // a field's kill-focus check is running
 };

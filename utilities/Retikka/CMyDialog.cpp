@@ -64,6 +64,9 @@ BOOL CMyDialog::OnInitDialog() {
 // Enter closes the dialog only from the OK button; the settings are saved before it closes.
 void CMyDialog::OnOK() {
     if (!FocusIsOnOk(*this)) return;
+    // A refused value has had the framework's message and the focus: nothing is written and the
+    // dialog stays open, as the framework's own OK would keep it.
+    if (!UpdateData(TRUE)) return;
     SaveRenameSettings(*this);
     MCDialog::OnOK();
 }
@@ -92,16 +95,23 @@ void CMyDialog::UpdateNumberFields() {
 
 void CMyDialog::OnClickedSetOpNumber() { UpdateNumberFields(); }
 
+// After a refused value the fields are not written back: the refused text stays for the person to
+// mend, and the fields after it, which the exchange did not read, keep what was typed there.
 void CMyDialog::OnKillfocusStart() {
-    UpdateData(TRUE);
+    FieldCheck check(m_checkingField);
+    if (!check.Runs() || !UpdateData(TRUE)) return;
     if (start > kMaxStart) start = kMaxStart;
     UpdateData(FALSE);
 }
 
-void CMyDialog::OnKillfocusStep() { UpdateData(TRUE); }
+void CMyDialog::OnKillfocusStep() {
+    FieldCheck check(m_checkingField);
+    if (check.Runs()) UpdateData(TRUE);
+}
 
 void CMyDialog::OnKillfocusDigits() {
-    UpdateData(TRUE);
+    FieldCheck check(m_checkingField);
+    if (!check.Runs() || !UpdateData(TRUE)) return;
     if (digits < kMinDigits) digits = kMinDigits;
     if (digits > kMaxDigits) digits = kMaxDigits;
     UpdateData(FALSE);
@@ -126,7 +136,7 @@ bool LoadRenameSettings(CMyDialog& dialog) {
 }
 
 bool SaveRenameSettings(CMyDialog& dialog) {
-    // Written even when a field does not convert: the framework has shown its message already.
+    // The values as the fields show them; OK comes here only after an exchange that refused none.
     dialog.UpdateData(TRUE);
     dialog.mode = dialog.GetCheckedRadioButton(IDC_MODE_FIXED_TEXT, IDC_MODE_OP_TEXT);
     CFile file;

@@ -57,6 +57,8 @@ protected:
 private:
     // Enables the text edit and the two mode check boxes as the mode wants them.
     void ApplyModeRules(int forMode);
+
+    bool m_checkingField = false;  // a field's kill-focus check is running
 };
 
 // Reads retikka.cfg into the dialog and checks the stored mode; false when the file cannot be opened.

@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kNciNameChars = sizeof(operation::nci_name) / sizeof(WCHAR);
 // The widest number a name can carry: the whole field but its terminator.
-constexpr UINT kMaxDigits = kNciNameChars - 1;
+constexpr int kMaxDigits = kNciNameChars - 1;
 
 Cnc::Tool::TpPartOpList& MainOpList() { return Cnc::Globals::Database::MainOpMgr().GetMainOpList(); }
 
@@ -67,9 +67,12 @@ void RenameOperationNci(int mode, CString text, UINT start, int step, UINT digit
     int counter = static_cast<int>(start);
     if (MainOpList().GetSize() <= 0) return;
 
-    // A digits value from the file may ask for any width; no wider than the field can take.
+    // Digits go into the format as "%d", so a value of 2^31 or more from the file is negative there:
+    // "%0-Nd" writes the number left-aligned in N places, and -1 writes it as it is. A width beyond
+    // what the field can take is held to it, since such a name does not fit either way.
+    const int width = static_cast<int>(digits);
     CString numberFormat;
-    numberFormat.Format(_T("%%0%dd"), static_cast<int>(digits < kMaxDigits ? digits : kMaxDigits));
+    numberFormat.Format(_T("%%0%dd"), width < -kMaxDigits ? -kMaxDigits : width > kMaxDigits ? kMaxDigits : width);
 
     for (std::int64_t i = 0; i < MainOpList().GetSize(); ++i) {
         operation* op = MainOpList().GetAt(i);
