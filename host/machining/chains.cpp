@@ -17,7 +17,7 @@ int chain_ent_mask = ENT_LINE | ENT_ARC | ENT_SPLINE;
 
 namespace {
 
-constexpr int kChainable = ENT_POINT | ENT_LINE | ENT_ARC | ENT_SPLINE;
+using camhost::kChainableKinds;
 
 bool Near(const p_3d& a, const p_3d& b) {
     return std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol && std::fabs(a.z - b.z) <= tol;
@@ -117,7 +117,7 @@ CHAIN* CopyChains(const CHAIN* chains) {
 }
 
 bool Chainable(const DB_LIST_ENT* node, int mask) {
-    if (!node || node->deleted || !(node->eptr->kind & mask & kChainable)) return false;
+    if (!node || node->deleted || !(node->eptr->kind & mask & kChainableKinds)) return false;
     const camhost::PartLevel* level = camhost::CurrentPart().FindLevel(node->eptr->level);
     return level && level->visible;
 }
@@ -210,7 +210,7 @@ bool add_curve_to_chain(ent* entity, int, bool, int, CHAIN* chain, CHAIN_ENT** e
     if (entry) *entry = nullptr;
     if (!chain || !entity) return false;
     DB_LIST_ENT* node = camhost::CurrentPart().Find(entity->id);
-    if (!node || node->deleted || !(node->eptr->kind & kChainable)) return false;
+    if (!node || node->deleted || !(node->eptr->kind & kChainableKinds)) return false;
     bool reversed = false;
     if (chain->end && node->eptr->kind != ENT_POINT) {
         p_3d first, second;

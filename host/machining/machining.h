@@ -23,7 +23,9 @@
 //               and the byte blocks "first_parameters" (120 bytes), "second_parameters" (712),
 //               "third_parameters" (128), "kind_area" (1024) as base64, absent when all zero.
 //               Every byte of the record comes back as it was.
-//   "chains"   [{"operation": id, "chains": [{"entities": [{"id": entity id, "reversed": bool}]}]}]
+//   "chains"   [{"operation": id, "chains": [{"entities": [{"id": entity id, "reversed": bool}]}]}]:
+//               an entry whose entity the part no longer holds (an undo took it back) or that is of a
+//               kind no chain holds is left out, with a transcript line, and so is a chain left empty
 //   "nci"      base64 of the NCI file: whole 256-byte nci_bin records.
 // Anything that names a group, tool, operation or entity the part lacks, an NCI block that is
 // not whole records, or a section outside it fails the load with "<file>: <field>: <what>".
@@ -171,6 +173,9 @@ private:
     NciFile m_nci;
     std::vector<std::uint8_t> m_saveSnapshot;
 };
+
+// Kinds of entity a chain can hold.
+constexpr int kChainableKinds = ENT_POINT | ENT_LINE | ENT_ARC | ENT_SPLINE;
 
 // Appends an entry for the node's entity to the chain (reversed: it runs from its second end point).
 KELVO_EXPORT CHAIN_ENT* AppendChainEntry(CHAIN* chain, DB_LIST_ENT* node, bool reversed);
