@@ -1,5 +1,6 @@
 // A sketch taken back with the person's Undo, in kelvo-host sessions: the sketch's operation and
-// tool stay, its chains name lines that are gone; the part saved then opens again.
+// tool stay, its chains name lines that are gone; the part saved then opens again, and the
+// operation cannot be regenerated.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -51,6 +52,21 @@ TEST(SketchUndoSession, APartSavedAfterTheUndoOpensAgainWithTheOperationAndItsTo
     ASSERT_EQ(machining.at("tools").size(), 1u);
     EXPECT_EQ(machining.at("tools")[0].at("name"), "Trazola");
     EXPECT_TRUE(machining.at("chains").empty()) << machining.at("chains");
+}
+
+TEST(SketchUndoSession, RegeneratingTheOperationAfterTheUndoFailsAndSaysWhy) {
+    const std::string dir = SessionFolder("sketch-undo-regen");
+    const kelvotest::HostRun run = kelvotest::RunHostScript(dir, std::string(kSketchTakenBack) + "regen-op 1\nsave regen.kpart\n");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("host: operation 1: its chains hold no entity of the part: nothing to cut"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("host: operation 1 could not be regenerated (type 1)"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("operation 1 regenerated"), std::string::npos) << run.out;
+
+    const auto part = nlohmann::json::parse(kelvotest::ReadText(dir + "/regen.kpart"));
+    const auto& op = part.at("machining").at("operations").at(0);
+    EXPECT_EQ(op.at("needs_regeneration"), 1);
+    EXPECT_EQ(op.at("updated"), 0);
 }
 
 }  // namespace
