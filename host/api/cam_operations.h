@@ -218,7 +218,9 @@ KELVO_EXPORT TpOpMgr& MainOpMgr();
 //       stored: a failed regeneration is the add-in's to report, and leaves the mark. A code 2 from
 //       inside that operation's own regeneration callback only stores.
 //    3  regenerate op: a host operation (OP_SKETCH, OP_CONTOUR) gets a new NCI section along its
-//       chains; false for other types or when it has no chains or the section cannot be written.
+//       chains; false for other types, and false with a transcript line saying why when it has no
+//       chains, when its chains hold no entity of the part (an undo took them all back) or when the
+//       section cannot be written. A failed regeneration leaves the section it had.
 //    4  the regeneration failed: op and the list's operation are marked as needing regeneration.
 //    5  refresh op from the list's operation of its id; false when there is none.
 //    7  the regeneration succeeded: op and the list's operation lose the needs-regeneration mark

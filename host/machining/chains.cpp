@@ -68,6 +68,10 @@ p_3d EntryPoint(const CHAIN_ENT& entry) {
 
 }  // namespace
 
+bool camhost::ChainEntryHeld(const CHAIN_ENT& entry) {
+    return entry.e_ptr && !entry.e_ptr->deleted && (entry.e_ptr->eptr->kind & kChainableKinds);
+}
+
 CHAIN_ENT* camhost::AppendChainEntry(CHAIN* chain, DB_LIST_ENT* node, bool reversed) {
     auto* entry = new CHAIN_ENT{};
     entry->kind = 0;

@@ -177,6 +177,10 @@ private:
 // Kinds of entity a chain can hold.
 constexpr int kChainableKinds = ENT_POINT | ENT_LINE | ENT_ARC | ENT_SPLINE;
 
+// Whether the entry's entity is still in the part and of a kind a chain holds: entries of entities
+// that were deleted or taken back stay in the chains, and come back to life with their entity.
+KELVO_EXPORT bool ChainEntryHeld(const CHAIN_ENT& entry);
+
 // Appends an entry for the node's entity to the chain (reversed: it runs from its second end point).
 KELVO_EXPORT CHAIN_ENT* AppendChainEntry(CHAIN* chain, DB_LIST_ENT* node, bool reversed);
 

@@ -343,8 +343,7 @@ Json ChainsJson(const Machining& m, const Part& part) {
             Json ids = Json::array();
             bool dropped = false;
             for (const CHAIN_ENT* e = c->start; e; e = e->next) {
-                const DB_LIST_ENT* node = part.Find(e->id);
-                if (!node || node != e->e_ptr || !(node->eptr->kind & kChainableKinds)) {
+                if (!ChainEntryHeld(*e) || part.Find(e->id) != e->e_ptr) {
                     leftOut += (leftCount++ ? ", " : "") + std::to_string(e->id);
                     dropped = true;
                     continue;
