@@ -209,8 +209,9 @@ KELVO_EXPORT TpOpMgr& MainOpMgr();
 //       (id 0, the operation group for new operations of the current machine group, the active
 //       tool plane and its view, the construction plane as second plane, no NCI section, needs
 //       regeneration); false without a current machine group.
-//    1  add op at the end of the main operation list with a new id, written back into op; false
-//       when its group is not an operation group of the part.
+//    1  add op at the end of the main operation list with a new id, written back into op: one above
+//       the largest, the lowest free one once the largest is 2147483647; false when its group is not
+//       an operation group of the part, or (said in the transcript) when no id is free.
 //    2  store op: the list's operation of op's id takes op's fields; false when there is none.
 //       An add-in operation (OP_ADDIN) stored with its needs-regeneration mark is then regenerated
 //       through its add-in's regeneration callback (cur_op holding it; cur_op is put back afterwards

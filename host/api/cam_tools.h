@@ -122,7 +122,8 @@ public:
     // Makes the tool the main tool of a new assembly of the part. numberInUse (may be null) tells
     // whether another assembly's tool already has the tool's number. makeCurrent: the new
     // assembly becomes the current one. The other flags are accepted and not used. False, adding
-    // nothing, for a null tool or one the part holds already.
+    // nothing, for a null tool, one the part holds already, or (said in the transcript) when no
+    // assembly id is free.
     virtual bool AddTool(const std::shared_ptr<TlTool>& tool, int station, bool* numberInUse, bool makeCurrent,
                          bool notify, bool redraw, bool checkLibrary, bool silent) = 0;
     // The current assembly (which 1; any other value answers false): the last one added with

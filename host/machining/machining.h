@@ -89,7 +89,7 @@ public:
     const std::vector<std::unique_ptr<op_group>>& Groups() const { return m_groups; }
     op_group* FindGroup(int id) const;
     // A new machine group with a box stock of size 0 and the top view as stock plane. The first
-    // machine group of a part becomes the current one. id 0: the next free id; else that id,
+    // machine group of a part becomes the current one. id 0: a new id (NewItemId); else that id,
     // which must be free (null otherwise).
     op_group* AddMachineGroup(const CString& name, std::uint8_t kind, int id = 0);
     // A new operation group in that machine group; null when machineId names no machine group
@@ -111,9 +111,9 @@ public:
     const std::vector<std::unique_ptr<operation>>& Operations() const { return m_ops; }
     operation* FindOperation(int id) const;
     std::int64_t IndexOfOperation(int id) const;
-    // Appends a copy of op. id 0 gives it the next free id (written back into op); another id
-    // must be free. False, adding nothing, when the id is taken or op's group is not an operation
-    // group of the part.
+    // Appends a copy of op. id 0 gives it a new id (NewItemId, written back into op); another id
+    // must be free. False, adding nothing, when the id is taken, no id is free or op's group is not
+    // an operation group of the part.
     bool AddOperation(operation& op);
     // The host's working copy of the operation for its database entity (see DatabaseRetrieve).
     operation* WorkingCopy(int id);
@@ -126,8 +126,8 @@ public:
     std::shared_ptr<Cnc::Tool::TlAssembly> FindAssembly(int id) const;
     // The assembly whose main tool is that object, or null.
     std::shared_ptr<Cnc::Tool::TlAssembly> AssemblyOf(const Cnc::Tool::TlTool* tool) const;
-    // A new assembly with the tool as main tool. id 0: the next free id; another id must be free.
-    // Null for a null tool, a taken id or a tool the part holds already.
+    // A new assembly with the tool as main tool. id 0: a new id (NewItemId); another id must be
+    // free. Null for a null tool, a taken id, no free id or a tool the part holds already.
     std::shared_ptr<Cnc::Tool::TlAssembly> AddAssembly(std::shared_ptr<Cnc::Tool::TlTool> tool, int id = 0);
     // 0 when the part has no assembly: then the first one counts as current.
     int CurrentAssemblyId() const;
@@ -173,6 +173,10 @@ private:
     NciFile m_nci;
     std::vector<std::uint8_t> m_saveSnapshot;
 };
+
+// The id for a new operation, group or tool among those in use (NewId from 1 up); 0, with a
+// transcript line that the new item is not added, when every id is in use.
+KELVO_EXPORT int NewItemId(std::vector<int> used, const char* item);
 
 // Kinds of entity a chain can hold.
 constexpr int kChainableKinds = ENT_POINT | ENT_LINE | ENT_ARC | ENT_SPLINE;

@@ -28,8 +28,11 @@ std::shared_ptr<Cnc::Tool::TlAssembly> Machining::AddAssembly(std::shared_ptr<Cn
     if (!tool || AssemblyOf(tool.get())) return nullptr;
     if (id < 0 || (id > 0 && FindAssembly(id))) return nullptr;
     if (id == 0) {
-        id = 1;
-        for (const auto& a : m_assemblies) id = std::max(id, a->GetID() + 1);
+        std::vector<int> ids;
+        ids.reserve(m_assemblies.size());
+        for (const auto& a : m_assemblies) ids.push_back(a->GetID());
+        id = NewItemId(std::move(ids), "tool");
+        if (id == 0) return nullptr;
     }
     m_assemblies.push_back(std::make_shared<Cnc::Tool::TlAssembly>(id, std::move(tool)));
     return m_assemblies.back();
