@@ -182,7 +182,7 @@ int UserChains(const std::u16string& prompt, CHAIN** chains) {
     auto a = camhost::Session::Current().TakeInput({"pick-chain", "cancel"}, "chaining");
     if (!a || a->verb == "cancel" || !chains) return 1;
     for (const auto& arg : a->args) {
-        DB_LIST_ENT* node = camhost::CurrentPart().Find(static_cast<int>(*camhost::ParseNumber(arg)));
+        DB_LIST_ENT* node = camhost::CurrentPart().Find(*camhost::ParseNumber(arg));
         if (!Chainable(node, chain_ent_mask)) {
             camhost::Transcript("user", "  entity " + arg + " cannot be chained");
             continue;
