@@ -217,7 +217,8 @@ KELVO_EXPORT TpOpMgr& MainOpMgr();
 //       through its add-in's regeneration callback (cur_op holding it; cur_op is put back afterwards
 //       unless op is cur_op), and op takes the outcome from the list. *ok tells only whether it was
 //       stored: a failed regeneration is the add-in's to report, and leaves the mark. A code 2 from
-//       inside that operation's own regeneration callback only stores.
+//       inside that operation's own regeneration callback only stores, and so does one made while a
+//       command of the operation's add-in runs (the command regenerates it at its end).
 //    3  regenerate op: a host operation (OP_SKETCH, OP_CONTOUR) gets a new NCI section along its
 //       chains; false for other types, and false with a transcript line saying why when it has no
 //       chains, when its chains hold no entity of the part (an undo took them all back) or when the
