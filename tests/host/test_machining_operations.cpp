@@ -49,6 +49,28 @@ TEST_F(OperationsTest, PreparingANewOperationResetsItToTheHostDefaults) {
     EXPECT_EQ(GroupsMachineGroup(const_cast<op_group*>(group)), machine);
 }
 
+TEST_F(OperationsTest, ANewContourOperationGetsASmallToleranceInThePartsUnits) {
+    struct Case {
+        bool metric;
+        double tolerance;
+    };
+    for (const Case& c : {Case{true, 0.025}, Case{false, 0.001}}) {
+        SCOPED_TRACE(c.metric);
+        camhost::CurrentPart().SetMetric(c.metric);
+        operation op;
+        std::memset(&op, 0, sizeof op);
+        op.opcode = OP_CONTOUR;
+        bool ok = false;
+        operation_manager(&op, 10, nullptr, &ok);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(op.u.contour.tolerance, c.tolerance);
+        // Other types keep their kind area empty.
+        op.opcode = OP_ADDIN;
+        operation_manager(&op, 10, nullptr, &ok);
+        EXPECT_TRUE(std::all_of(std::begin(op.u.raw), std::end(op.u.raw), [](std::uint8_t b) { return b == 0; }));
+    }
+}
+
 TEST_F(OperationsTest, AddedOperationsGetIdsInListOrderAndAreFoundByThem) {
     const operation a = AddOperation(OP_CONTOUR, u"first");
     const operation b = AddOperation(OP_ADDIN, u"second");
