@@ -61,8 +61,13 @@ struct op_addin_fields {
 struct op_contour_fields {
     std::uint8_t tip_flag;       // 0: 1 when its NCI points are tool-tip points
     std::uint8_t reserved0[7];
-    double tolerance;            // 8: chaining and filtering tolerance
+    double tolerance;            // 8: chaining and filtering tolerance, in the part's units
 };
+
+// The tolerance a new contour operation gets (operation manager code 10): 0.025 mm in a metric
+// part, 0.001 inch in an inch part.
+constexpr double kContourToleranceMetric = 0.025;
+constexpr double kContourToleranceInch = 0.001;
 
 // Operation types the host knows. Any other type is kept as it is and left alone by code 3.
 enum : std::int16_t {
@@ -208,7 +213,8 @@ KELVO_EXPORT TpOpMgr& MainOpMgr();
 //   10  prepare op as a new operation of its opcode: every other field gets the host's defaults
 //       (id 0, the operation group for new operations of the current machine group, the active
 //       tool plane and its view, the construction plane as second plane, no NCI section, needs
-//       regeneration); false without a current machine group.
+//       regeneration, and for a contour operation the tolerance kContourToleranceMetric or
+//       kContourToleranceInch by the part's units); false without a current machine group.
 //    1  add op at the end of the main operation list with a new id, written back into op: one above
 //       the largest, the lowest free one once the largest is 2147483647; false when its group is not
 //       an operation group of the part, or (said in the transcript) when no id is free.

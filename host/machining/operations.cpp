@@ -141,6 +141,8 @@ bool PrepareNewOperation(operation& op) {
     op.tpln_view = tool.GetViewNo();
     const Matrix33 construction = planes.GetActivePlane(PlaneType::Construction, false).GetMatrix33();
     std::memcpy(op.cpln, construction.m, sizeof op.cpln);
+    if (type == OP_CONTOUR)
+        op.u.contour.tolerance = camhost::CurrentPart().IsMetric() ? kContourToleranceMetric : kContourToleranceInch;
     return true;
 }
 
