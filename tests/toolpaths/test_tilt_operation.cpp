@@ -191,7 +191,8 @@ TEST_F(TiltavoTest, CancelledCommandLeavesTheNewOperationInTheList) {
     EXPECT_EQ(op.post, 1);
     EXPECT_EQ(op.updated, 0);
     EXPECT_EQ(op.nci_start, -1);
-    // The current tool's record.
+    // The current tool's record, naming its assembly.
+    EXPECT_EQ(op.tool.assembly_id, 1);
     EXPECT_EQ(op.tool.tool_type, 11);
     EXPECT_EQ(op.tool.tool_number, 7);
     EXPECT_DOUBLE_EQ(op.tool.diameter, 6);
