@@ -77,6 +77,7 @@ bool TlTool::GetToolRecord(tool_record& record) const {
     record.metric = m_metric ? 1 : 0;
     record.tip_offset = m_tipOffset;
     record.diameter = GetOverallDiameter();
+    if (const auto assembly = camhost::CurrentMachining().AssemblyOf(this)) record.assembly_id = assembly->GetID();
     const CString name = GetName();
     const int length = std::min(name.GetLength(), 63);
     std::memcpy(record.name, name.GetString(), sizeof(WCHAR) * static_cast<size_t>(length));
@@ -123,7 +124,6 @@ public:
     bool SetOperationTool(const std::shared_ptr<TlTool>& tool, operation* op, bool, bool, bool, int, bool) override {
         if (!tool || !op) return false;
         tool->GetToolRecord(op->tool);
-        if (const auto a = camhost::CurrentMachining().AssemblyOf(tool.get())) op->tool.assembly_id = a->GetID();
         return true;
     }
 
