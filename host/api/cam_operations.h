@@ -61,8 +61,13 @@ struct op_addin_fields {
 struct op_contour_fields {
     std::uint8_t tip_flag;       // 0: 1 when its NCI points are tool-tip points
     std::uint8_t reserved0[7];
-    double tolerance;            // 8: chaining and filtering tolerance
+    double tolerance;            // 8: chaining and filtering tolerance, in the part's units
 };
+
+// The tolerance a new contour operation gets (operation manager code 10): 0.025 mm in a metric
+// part, 0.001 inch in an inch part.
+constexpr double kContourToleranceMetric = 0.025;
+constexpr double kContourToleranceInch = 0.001;
 
 // Operation types the host knows. Any other type is kept as it is and left alone by code 3.
 enum : std::int16_t {
@@ -208,17 +213,22 @@ KELVO_EXPORT TpOpMgr& MainOpMgr();
 //   10  prepare op as a new operation of its opcode: every other field gets the host's defaults
 //       (id 0, the operation group for new operations of the current machine group, the active
 //       tool plane and its view, the construction plane as second plane, no NCI section, needs
-//       regeneration); false without a current machine group.
-//    1  add op at the end of the main operation list with a new id, written back into op; false
-//       when its group is not an operation group of the part.
+//       regeneration, and for a contour operation the tolerance kContourToleranceMetric or
+//       kContourToleranceInch by the part's units); false without a current machine group.
+//    1  add op at the end of the main operation list with a new id, written back into op: one above
+//       the largest, the lowest free one once the largest is 2147483647; false when its group is not
+//       an operation group of the part, or (said in the transcript) when no id is free.
 //    2  store op: the list's operation of op's id takes op's fields; false when there is none.
 //       An add-in operation (OP_ADDIN) stored with its needs-regeneration mark is then regenerated
 //       through its add-in's regeneration callback (cur_op holding it; cur_op is put back afterwards
 //       unless op is cur_op), and op takes the outcome from the list. *ok tells only whether it was
 //       stored: a failed regeneration is the add-in's to report, and leaves the mark. A code 2 from
-//       inside that operation's own regeneration callback only stores.
+//       inside that operation's own regeneration callback only stores, and so does one made while a
+//       command of the operation's add-in runs (the command regenerates it at its end).
 //    3  regenerate op: a host operation (OP_SKETCH, OP_CONTOUR) gets a new NCI section along its
-//       chains; false for other types or when it has no chains or the section cannot be written.
+//       chains; false for other types, and false with a transcript line saying why when it has no
+//       chains, when its chains hold no entity of the part (an undo took them all back) or when the
+//       section cannot be written. A failed regeneration leaves the section it had.
 //    4  the regeneration failed: op and the list's operation are marked as needing regeneration.
 //    5  refresh op from the list's operation of its id; false when there is none.
 //    7  the regeneration succeeded: op and the list's operation lose the needs-regeneration mark

@@ -112,8 +112,10 @@ public:
     bool SetActivePlane(PlaneType type, PlaneType from);
 
     // Stores a copy of the plane in the part and answers the stored plane, or null when its
-    // orientation is not orthonormal. newId: true gives it the next free id; false keeps its id
-    // when that is free (else it fails). The orientation is found among the views or made a new view.
+    // orientation is not orthonormal. newId: true gives it a free id (one above the largest, the
+    // lowest free one once that is 32767; null, said in the transcript, when none is free); false
+    // keeps its id when that is free (else it fails). The orientation is found among the views or
+    // made a new view (null when no view number is free).
     Plane* Add(const Plane& plane, bool newId);
 
     // The view of that number: 1 to 7 standard, 8 and up the part's; null when there is none.
@@ -121,7 +123,8 @@ public:
     // Views in number order.
     std::vector<View*> GetViews() const;
     // Number of the view with that orientation (every element within 1e-9). When there is none:
-    // create true adds one and answers its number; false answers -99 (no view).
+    // create true adds one and answers its number (one above the largest, the lowest free one once
+    // that is 32767; -99, said in the transcript, when none is free); false answers -99 (no view).
     int GetViewNo(const Matrix33& matrix, bool create);
     // A view whose Z axis is the direction (each component within tolerance, after normalising).
     // standardViews / partViews: search views 1-7 / 8 and up. opposite: also a view whose Z axis

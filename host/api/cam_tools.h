@@ -44,8 +44,9 @@ public:
     double GetTipOffset() const { return m_tipOffset; }
     void SetTipOffset(double offset) { m_tipOffset = offset; }
     virtual double GetOverallDiameter() const { return 0.0; }
-    // The tool as an operation holds it: number, kind, units, tip offset, diameter and name
-    // filled in, everything else zero; assembly_id 0 (the tool system fills it in operations).
+    // The tool as an operation holds it: number, kind, units, tip offset, diameter, name and the id
+    // of the current part's assembly whose main tool it is (0 when the part holds it in none)
+    // filled in, everything else zero.
     bool GetToolRecord(tool_record& record) const;
 
 private:
@@ -122,14 +123,15 @@ public:
     // Makes the tool the main tool of a new assembly of the part. numberInUse (may be null) tells
     // whether another assembly's tool already has the tool's number. makeCurrent: the new
     // assembly becomes the current one. The other flags are accepted and not used. False, adding
-    // nothing, for a null tool or one the part holds already.
+    // nothing, for a null tool, one the part holds already, or (said in the transcript) when no
+    // assembly id is free.
     virtual bool AddTool(const std::shared_ptr<TlTool>& tool, int station, bool* numberInUse, bool makeCurrent,
                          bool notify, bool redraw, bool checkLibrary, bool silent) = 0;
     // The current assembly (which 1; any other value answers false): the last one added with
     // makeCurrent, else the first of the part. False, leaving assembly empty, when the part has none.
     virtual bool GetCurrentAssembly(int which, std::shared_ptr<TlAssembly>& assembly) = 0;
-    // Puts the tool into the operation's tool block (GetToolRecord, with the id of the tool's
-    // assembly when the part holds it). The flags and the station are accepted and not used.
+    // Puts the tool into the operation's tool block (GetToolRecord). The flags and the station are
+    // accepted and not used.
     // False for a null tool or operation.
     virtual bool SetOperationTool(const std::shared_ptr<TlTool>& tool, operation* op, bool keepFeeds,
                                   bool keepSpeeds, bool ask, int station, bool notify) = 0;

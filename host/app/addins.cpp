@@ -16,6 +16,20 @@ std::vector<AddinLoad>& Loaded() {
     static auto* loaded = new std::vector<AddinLoad>;
     return *loaded;
 }
+
+// Modules whose commands run now, the innermost last.
+std::vector<std::string>& RunningCommands() {
+    static auto* modules = new std::vector<std::string>;
+    return *modules;
+}
+
+class RunningCommand {
+public:
+    explicit RunningCommand(const std::string& module) { RunningCommands().push_back(module); }
+    ~RunningCommand() { RunningCommands().pop_back(); }
+    RunningCommand(const RunningCommand&) = delete;
+    RunningCommand& operator=(const RunningCommand&) = delete;
+};
 }  // namespace
 
 AddinLoad LoadAddin(const std::string& path) {
@@ -103,11 +117,20 @@ std::optional<int> RunCommand(const std::string& command, std::string* error) {
     if (!fn) return fail(module + " has no export " + exportName);
     Transcript("command", "run " + command);
     Session::Current().BeginCommand();
-    int answer = fn(nullptr);
+    int answer = 0;
+    {
+        const RunningCommand running(module);
+        answer = fn(nullptr);
+    }
     char buf[32];
     std::snprintf(buf, sizeof buf, "0x%X", static_cast<unsigned>(answer));
     Transcript("command", command + " answered " + buf);
     return answer;
+}
+
+bool CommandOfModuleRuns(const std::string& module) {
+    const std::vector<std::string>& running = RunningCommands();
+    return std::find(running.begin(), running.end(), module) != running.end();
 }
 
 }  // namespace camhost

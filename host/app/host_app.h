@@ -36,6 +36,8 @@ KELVO_EXPORT const std::vector<AddinLoad>& LoadedAddins();
 KELVO_EXPORT const AddinLoad* FindLoadedAddin(const std::string& name);
 // Runs a command "Module.export"; the export's answer, or nullopt (with the reason) when there is none.
 KELVO_EXPORT std::optional<int> RunCommand(const std::string& command, std::string* error = nullptr);
+// Whether a command of that module (as AddinLoad::name) runs now through RunCommand.
+KELVO_EXPORT bool CommandOfModuleRuns(const std::string& module);
 
 // ---- the ribbon ----
 

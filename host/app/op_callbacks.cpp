@@ -124,10 +124,13 @@ std::optional<int> RegenerateOperation(int opId, std::string* error) {
 }
 
 // Code 2 on an add-in operation that needs regeneration: the host regenerates it through its
-// callback, with cur_op holding it, and op then shows the outcome.
+// callback, with cur_op holding it, and op then shows the outcome. Within a command of the add-in
+// itself the command regenerates it at its end: once, with one message for a refusal.
 void RegenerateStoredAddinOperation(operation& op) {
     const int opId = op.op_idn;
     if (Regenerating().count(opId)) return;
+    const operation* stored = CurrentMachining().FindOperation(opId);
+    if (!stored || CommandOfModuleRuns(ModuleName(stored->u.addin))) return;
     const bool isCurrent = &op == &cur_op;
     const operation previous = cur_op;
     CallOperationCallback(opId, OperationCallback::Regeneration, nullptr);

@@ -269,7 +269,7 @@ bool RunScript(const std::vector<ScriptStep>& steps, const std::string& baseFold
             for (const auto& line : OperationListing()) Transcript("operations", line);
         } else if (step.command == "nci") {
             std::vector<std::string> lines;
-            if (!NciSectionText(static_cast<int>(*ParseNumber(step.args[0])), lines)) ok = false;
+            if (!NciSectionText(*ParseNumber(step.args[0]), lines)) ok = false;
             for (const auto& line : lines) Transcript("nci", line);
         } else if (step.command == "fit") {
             FitGraphicsView();
@@ -294,7 +294,7 @@ bool RunScript(const std::vector<ScriptStep>& steps, const std::string& baseFold
             if (!RunWithUserActions(step, [&](std::string& error) { return RunCommand(step.args[0], &error).has_value(); }))
                 ok = false;
         } else if (step.command == "edit-op" || step.command == "regen-op") {
-            const int opId = static_cast<int>(*ParseNumber(step.args[0]));
+            const int opId = *ParseNumber(step.args[0]);
             const bool done = RunWithUserActions(step, [&](std::string&) {
                 Session::Current().BeginCommand();
                 if (step.command == "regen-op") return RegenerateOperation(opId).has_value();

@@ -17,7 +17,7 @@ int chain_ent_mask = ENT_LINE | ENT_ARC | ENT_SPLINE;
 
 namespace {
 
-constexpr int kChainable = ENT_POINT | ENT_LINE | ENT_ARC | ENT_SPLINE;
+using camhost::kChainableKinds;
 
 bool Near(const p_3d& a, const p_3d& b) {
     return std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol && std::fabs(a.z - b.z) <= tol;
@@ -68,6 +68,10 @@ p_3d EntryPoint(const CHAIN_ENT& entry) {
 
 }  // namespace
 
+bool camhost::ChainEntryHeld(const CHAIN_ENT& entry) {
+    return entry.e_ptr && !entry.e_ptr->deleted && (entry.e_ptr->eptr->kind & kChainableKinds);
+}
+
 CHAIN_ENT* camhost::AppendChainEntry(CHAIN* chain, DB_LIST_ENT* node, bool reversed) {
     auto* entry = new CHAIN_ENT{};
     entry->kind = 0;
@@ -117,7 +121,7 @@ CHAIN* CopyChains(const CHAIN* chains) {
 }
 
 bool Chainable(const DB_LIST_ENT* node, int mask) {
-    if (!node || node->deleted || !(node->eptr->kind & mask & kChainable)) return false;
+    if (!node || node->deleted || !(node->eptr->kind & mask & kChainableKinds)) return false;
     const camhost::PartLevel* level = camhost::CurrentPart().FindLevel(node->eptr->level);
     return level && level->visible;
 }
@@ -178,7 +182,7 @@ int UserChains(const std::u16string& prompt, CHAIN** chains) {
     auto a = camhost::Session::Current().TakeInput({"pick-chain", "cancel"}, "chaining");
     if (!a || a->verb == "cancel" || !chains) return 1;
     for (const auto& arg : a->args) {
-        DB_LIST_ENT* node = camhost::CurrentPart().Find(static_cast<int>(*camhost::ParseNumber(arg)));
+        DB_LIST_ENT* node = camhost::CurrentPart().Find(*camhost::ParseNumber(arg));
         if (!Chainable(node, chain_ent_mask)) {
             camhost::Transcript("user", "  entity " + arg + " cannot be chained");
             continue;
@@ -210,7 +214,7 @@ bool add_curve_to_chain(ent* entity, int, bool, int, CHAIN* chain, CHAIN_ENT** e
     if (entry) *entry = nullptr;
     if (!chain || !entity) return false;
     DB_LIST_ENT* node = camhost::CurrentPart().Find(entity->id);
-    if (!node || node->deleted || !(node->eptr->kind & kChainable)) return false;
+    if (!node || node->deleted || !(node->eptr->kind & kChainableKinds)) return false;
     bool reversed = false;
     if (chain->end && node->eptr->kind != ENT_POINT) {
         p_3d first, second;

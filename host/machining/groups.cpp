@@ -2,9 +2,11 @@
 #include "cam_groups.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "machining/machining.h"
 #include "part/part_db.h"
+#include "session/transcript.h"
 
 namespace camhost {
 
@@ -25,9 +27,16 @@ op_group* Machining::FindGroup(int id) const {
 
 int Machining::FreeGroupId(int wanted) const {
     if (wanted > 0) return FindGroup(wanted) ? 0 : wanted;
-    int next = 1;
-    for (const auto& g : m_groups) next = std::max(next, g->id + 1);
-    return next;
+    std::vector<int> ids;
+    ids.reserve(m_groups.size());
+    for (const auto& g : m_groups) ids.push_back(g->id);
+    return NewItemId(std::move(ids), "group");
+}
+
+int NewItemId(std::vector<int> used, const char* item) {
+    const int id = NewId(std::move(used), 1, INT_MAX);
+    if (id == 0) Transcript("host", TextFormat("no %s id is free: the new %s is not added", item, item));
+    return id;
 }
 
 namespace {

@@ -23,7 +23,9 @@
 //               and the byte blocks "first_parameters" (120 bytes), "second_parameters" (712),
 //               "third_parameters" (128), "kind_area" (1024) as base64, absent when all zero.
 //               Every byte of the record comes back as it was.
-//   "chains"   [{"operation": id, "chains": [{"entities": [{"id": entity id, "reversed": bool}]}]}]
+//   "chains"   [{"operation": id, "chains": [{"entities": [{"id": entity id, "reversed": bool}]}]}]:
+//               an entry whose entity the part no longer holds (an undo took it back) or that is of a
+//               kind no chain holds is left out, with a transcript line, and so is a chain left empty
 //   "nci"      base64 of the NCI file: whole 256-byte nci_bin records.
 // Anything that names a group, tool, operation or entity the part lacks, an NCI block that is
 // not whole records, or a section outside it fails the load with "<file>: <field>: <what>".
@@ -87,7 +89,7 @@ public:
     const std::vector<std::unique_ptr<op_group>>& Groups() const { return m_groups; }
     op_group* FindGroup(int id) const;
     // A new machine group with a box stock of size 0 and the top view as stock plane. The first
-    // machine group of a part becomes the current one. id 0: the next free id; else that id,
+    // machine group of a part becomes the current one. id 0: a new id (NewItemId); else that id,
     // which must be free (null otherwise).
     op_group* AddMachineGroup(const CString& name, std::uint8_t kind, int id = 0);
     // A new operation group in that machine group; null when machineId names no machine group
@@ -109,9 +111,9 @@ public:
     const std::vector<std::unique_ptr<operation>>& Operations() const { return m_ops; }
     operation* FindOperation(int id) const;
     std::int64_t IndexOfOperation(int id) const;
-    // Appends a copy of op. id 0 gives it the next free id (written back into op); another id
-    // must be free. False, adding nothing, when the id is taken or op's group is not an operation
-    // group of the part.
+    // Appends a copy of op. id 0 gives it a new id (NewItemId, written back into op); another id
+    // must be free. False, adding nothing, when the id is taken, no id is free or op's group is not
+    // an operation group of the part.
     bool AddOperation(operation& op);
     // The host's working copy of the operation for its database entity (see DatabaseRetrieve).
     operation* WorkingCopy(int id);
@@ -124,8 +126,8 @@ public:
     std::shared_ptr<Cnc::Tool::TlAssembly> FindAssembly(int id) const;
     // The assembly whose main tool is that object, or null.
     std::shared_ptr<Cnc::Tool::TlAssembly> AssemblyOf(const Cnc::Tool::TlTool* tool) const;
-    // A new assembly with the tool as main tool. id 0: the next free id; another id must be free.
-    // Null for a null tool, a taken id or a tool the part holds already.
+    // A new assembly with the tool as main tool. id 0: a new id (NewItemId); another id must be
+    // free. Null for a null tool, a taken id, no free id or a tool the part holds already.
     std::shared_ptr<Cnc::Tool::TlAssembly> AddAssembly(std::shared_ptr<Cnc::Tool::TlTool> tool, int id = 0);
     // 0 when the part has no assembly: then the first one counts as current.
     int CurrentAssemblyId() const;
@@ -171,6 +173,17 @@ private:
     NciFile m_nci;
     std::vector<std::uint8_t> m_saveSnapshot;
 };
+
+// The id for a new operation, group or tool among those in use (NewId from 1 up); 0, with a
+// transcript line that the new item is not added, when every id is in use.
+KELVO_EXPORT int NewItemId(std::vector<int> used, const char* item);
+
+// Kinds of entity a chain can hold.
+constexpr int kChainableKinds = ENT_POINT | ENT_LINE | ENT_ARC | ENT_SPLINE;
+
+// Whether the entry's entity is still in the part and of a kind a chain holds: entries of entities
+// that were deleted or taken back stay in the chains, and come back to life with their entity.
+KELVO_EXPORT bool ChainEntryHeld(const CHAIN_ENT& entry);
 
 // Appends an entry for the node's entity to the chain (reversed: it runs from its second end point).
 KELVO_EXPORT CHAIN_ENT* AppendChainEntry(CHAIN* chain, DB_LIST_ENT* node, bool reversed);

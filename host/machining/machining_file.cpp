@@ -7,6 +7,7 @@
 #include "cam_nci.h"
 #include "machining/machining.h"
 #include "part/part_sections.h"
+#include "session/transcript.h"
 
 namespace camhost {
 
@@ -313,7 +314,7 @@ void ReadChains(const Json& list, const std::string& where, Machining& m, const 
                     const Json& e = partfile::Object(ids[k], idAt);
                     const int id = static_cast<int>(partfile::Integer(partfile::Req(e, "id", idAt), At(idAt, "id"), 1, INT32_MAX));
                     DB_LIST_ENT* node = part.Find(id);
-                    if (!node || !(node->eptr->kind & (ENT_POINT | ENT_LINE | ENT_ARC | ENT_SPLINE)))
+                    if (!node || !(node->eptr->kind & kChainableKinds))
                         Bad(At(idAt, "id"), "names entity " + std::to_string(id) + " that the part lacks or that cannot be chained");
                     const bool reversed = partfile::Opt(e, "reversed") &&
                                           partfile::Boolean(*partfile::Opt(e, "reversed"), At(idAt, "reversed"));
@@ -329,20 +330,35 @@ void ReadChains(const Json& list, const std::string& where, Machining& m, const 
     }
 }
 
-Json ChainsJson(const Machining& m) {
+// Entries that the reader would refuse are left out, and the transcript names them: the chains
+// keep entries of entities that an undo took back (or that became a kind no chain holds), and a
+// part the host saves must open again. A chain left without entries goes too.
+Json ChainsJson(const Machining& m, const Part& part) {
     Json list = Json::array();
     for (int opId : m.OperationsWithChains()) {
         Json chains = Json::array();
+        std::string leftOut;
+        size_t leftCount = 0;
         for (const CHAIN* c = m.ChainsOf(opId); c; c = c->next) {
             Json ids = Json::array();
+            bool dropped = false;
             for (const CHAIN_ENT* e = c->start; e; e = e->next) {
+                if (!ChainEntryHeld(*e) || part.Find(e->id) != e->e_ptr) {
+                    leftOut += (leftCount++ ? ", " : "") + std::to_string(e->id);
+                    dropped = true;
+                    continue;
+                }
                 Json j{{"id", e->id}};
                 if (e->rev) j["reversed"] = true;
                 ids.push_back(std::move(j));
             }
-            chains.push_back(Json{{"entities", std::move(ids)}});
+            if (!dropped || !ids.empty()) chains.push_back(Json{{"entities", std::move(ids)}});
         }
-        list.push_back(Json{{"operation", opId}, {"chains", std::move(chains)}});
+        if (leftCount)
+            Transcript("host", TextFormat("operation %d: its chains name %s %s that the part no longer holds or that "
+                                          "cannot be chained: left out of the file",
+                                          opId, leftCount == 1 ? "entity" : "entities", leftOut.c_str()));
+        if (!chains.empty()) list.push_back(Json{{"operation", opId}, {"chains", std::move(chains)}});
     }
     return list;
 }
@@ -391,7 +407,7 @@ bool Write(const Part& part, Json& value) {
     Json ops = Json::array();
     for (const auto& op : m->Operations()) ops.push_back(OperationJson(*op));
     value["operations"] = std::move(ops);
-    value["chains"] = ChainsJson(*m);
+    value["chains"] = ChainsJson(*m, part);
     std::vector<std::uint8_t>& snapshot = m->SaveSnapshot();
     snapshot = m->Nci().Bytes();
     if (!snapshot.empty()) value["nci"] = partfile::BulkValue(snapshot.data(), snapshot.size());

@@ -14,6 +14,7 @@
 #include "cam_planes.h"
 #include "machining/machining.h"
 #include "part/part_db.h"
+#include "session/transcript.h"
 
 namespace camhost {
 
@@ -243,7 +244,19 @@ bool RegenerateHostOperation(operation& op) {
     if (op.opcode != OP_SKETCH && op.opcode != OP_CONTOUR) return false;
     Machining& m = CurrentMachining();
     const CHAIN* chains = m.ChainsOf(op.op_idn);
-    if (!chains) return false;
+    if (!chains) {
+        Transcript("host", TextFormat("operation %d has no chains: nothing to cut", op.op_idn));
+        return false;
+    }
+    // Entries of entities taken back stay in the chains; with none held there is nothing to cut,
+    // and a section of header records alone would pass for a toolpath.
+    bool held = false;
+    for (const CHAIN* c = chains; c && !held; c = c->next)
+        for (const CHAIN_ENT* e = c->start; e && !held; e = e->next) held = ChainEntryHeld(*e);
+    if (!held) {
+        Transcript("host", TextFormat("operation %d: its chains hold no entity of the part: nothing to cut", op.op_idn));
+        return false;
+    }
     CBnciReadWrite out(op.op_idn);
     nci_bin header = NewRecord(op, NCI_HEADER);
     header.u.hdr.op_num = op.op_num;
@@ -264,7 +277,7 @@ bool RegenerateHostOperation(operation& op) {
     for (const CHAIN* c = chains; c; c = c->next) {
         bool first = true;
         for (const CHAIN_ENT* e = c->start; e; e = e->next) {
-            if (!e->e_ptr || e->e_ptr->deleted) continue;
+            if (!ChainEntryHeld(*e)) continue;
             if (first) {
                 p_3d a, b;
                 EntityEndPoints(*e->e_ptr->eptr, a, b);
@@ -276,7 +289,10 @@ bool RegenerateHostOperation(operation& op) {
     }
     operation* stored = m.FindOperation(op.op_idn);
     const bool had = stored && stored->nci_start >= 0;
-    if (out.WriteSection(op.op_idn, had, had) <= 0) return false;
+    if (out.WriteSection(op.op_idn, had, had) <= 0) {
+        Transcript("host", TextFormat("operation %d: its NCI section cannot be written", op.op_idn));
+        return false;
+    }
     op.nci_start = stored->nci_start;
     op.nci_end = stored->nci_end;
     return true;

@@ -31,9 +31,11 @@ bool Machining::AddOperation(operation& op) {
     if (op.op_idn != 0) {
         if (op.op_idn < 0 || FindOperation(op.op_idn)) return false;
     } else {
-        int next = 1;
-        for (const auto& o : m_ops) next = std::max(next, o->op_idn + 1);
-        op.op_idn = next;
+        std::vector<int> ids;
+        ids.reserve(m_ops.size());
+        for (const auto& o : m_ops) ids.push_back(o->op_idn);
+        op.op_idn = NewItemId(std::move(ids), "operation");
+        if (op.op_idn == 0) return false;
     }
     TerminateTexts(op);
     m_ops.push_back(std::make_unique<operation>(op));
@@ -139,6 +141,8 @@ bool PrepareNewOperation(operation& op) {
     op.tpln_view = tool.GetViewNo();
     const Matrix33 construction = planes.GetActivePlane(PlaneType::Construction, false).GetMatrix33();
     std::memcpy(op.cpln, construction.m, sizeof op.cpln);
+    if (type == OP_CONTOUR)
+        op.u.contour.tolerance = camhost::CurrentPart().IsMetric() ? kContourToleranceMetric : kContourToleranceInch;
     return true;
 }
 

@@ -28,8 +28,11 @@ std::shared_ptr<Cnc::Tool::TlAssembly> Machining::AddAssembly(std::shared_ptr<Cn
     if (!tool || AssemblyOf(tool.get())) return nullptr;
     if (id < 0 || (id > 0 && FindAssembly(id))) return nullptr;
     if (id == 0) {
-        id = 1;
-        for (const auto& a : m_assemblies) id = std::max(id, a->GetID() + 1);
+        std::vector<int> ids;
+        ids.reserve(m_assemblies.size());
+        for (const auto& a : m_assemblies) ids.push_back(a->GetID());
+        id = NewItemId(std::move(ids), "tool");
+        if (id == 0) return nullptr;
     }
     m_assemblies.push_back(std::make_shared<Cnc::Tool::TlAssembly>(id, std::move(tool)));
     return m_assemblies.back();
@@ -74,6 +77,7 @@ bool TlTool::GetToolRecord(tool_record& record) const {
     record.metric = m_metric ? 1 : 0;
     record.tip_offset = m_tipOffset;
     record.diameter = GetOverallDiameter();
+    if (const auto assembly = camhost::CurrentMachining().AssemblyOf(this)) record.assembly_id = assembly->GetID();
     const CString name = GetName();
     const int length = std::min(name.GetLength(), 63);
     std::memcpy(record.name, name.GetString(), sizeof(WCHAR) * static_cast<size_t>(length));
@@ -120,7 +124,6 @@ public:
     bool SetOperationTool(const std::shared_ptr<TlTool>& tool, operation* op, bool, bool, bool, int, bool) override {
         if (!tool || !op) return false;
         tool->GetToolRecord(op->tool);
-        if (const auto a = camhost::CurrentMachining().AssemblyOf(tool.get())) op->tool.assembly_id = a->GetID();
         return true;
     }
 

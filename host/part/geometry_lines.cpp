@@ -48,7 +48,10 @@ double ChordError(const SplineCurve& curve, const Knot& a, const Knot& b) {
 
 bool break_spline_const_error_lines(const ent* entity, double tolerance, CArray<l_3d>* lines) {
     if (!lines || !entity || entity->kind != ENT_SPLINE || !entity->u.sp.curve) return false;
-    if (!(tolerance > 0.0) || !std::isfinite(tolerance)) return false;
+    if (std::isnan(tolerance) || tolerance == HUGE_VAL) return false;
+    // 0 or below asks for no error at all: every chord that leaves the curve is halved until the
+    // bound on lines stops it.
+    if (tolerance < 0.0) tolerance = 0.0;
     const SplineCurve& curve = *entity->u.sp.curve;
     const std::vector<double> breaks = camhost::SplineKnotBreaks(curve);
     if (breaks.size() < 2) return false;

@@ -1,6 +1,7 @@
 // The part's entity list with its id index, levels, selection bits and the undo journal.
 #include "part/part_db.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -345,6 +346,22 @@ void SetCurrentPart(std::unique_ptr<Part> part) {
 }
 
 unsigned CurrentPartSerial() { return g_partSerial; }
+
+int NewId(std::vector<int> used, int first, int last) {
+    std::erase_if(used, [&](int id) { return id < first || id > last; });
+    if (used.empty()) return first;
+    const int largest = *std::max_element(used.begin(), used.end());
+    if (largest < last) return largest + 1;
+    std::sort(used.begin(), used.end());
+    int wanted = first;
+    for (int id : used) {
+        if (id < wanted) continue;
+        if (id > wanted) return wanted;
+        if (wanted == last) return 0;
+        ++wanted;
+    }
+    return wanted;
+}
 
 std::string GuidToText(const GUID& id) {
     char text[40];

@@ -160,6 +160,11 @@ KELVO_EXPORT bool GuidFromText(const std::string& text, GUID& id);
 KELVO_EXPORT void SetRepaintRequestHandler(std::function<void()> handler);
 KELVO_EXPORT void RequestRepaint();
 
+// The id for a new item among ids in use: one above the largest from first to last, or, once the
+// largest is last, the lowest free one from first up; 0 when every id from first to last is in use.
+// Ids outside first..last are passed over.
+KELVO_EXPORT int NewId(std::vector<int> used, int first, int last);
+
 // Arc end points from centre, radius, angles and view; false when the part lacks the view.
 KELVO_EXPORT bool ComputeArcEndPoints(const MastercamPlanes& planes, a_3d& arc);
 

@@ -13,6 +13,8 @@ namespace {
 constexpr double kSameMatrix = 1e-9;
 constexpr int kFirstPartView = 8;
 constexpr int kNoView = -99;
+// View numbers are short integers; plane ids keep within them too (the part file takes no more).
+constexpr int kLastNumber = 32767;
 
 struct StandardView {
     const char16_t* name;
@@ -212,14 +214,21 @@ Plane* MastercamPlanes::Add(const Plane& plane, bool newId) {
     if (!plane.GetMatrix33().IsOrthonormal()) return nullptr;
     int id = plane.GetID();
     if (newId || id <= 0) {
-        id = 1;
-        for (const auto& p : m_planes) id = std::max(id, p->GetID() + 1);
+        std::vector<int> ids;
+        for (const auto& p : m_planes) ids.push_back(p->GetID());
+        id = camhost::NewId(std::move(ids), kFirstPartView, kLastNumber);
+        if (id == 0) {
+            camhost::Transcript("host", "no plane id is free: the new plane is not added");
+            return nullptr;
+        }
     } else if (GetPlanePtrByID(id)) {
         return nullptr;
     }
+    const int view = GetViewNo(plane.GetMatrix33(), true);
+    if (view == kNoView) return nullptr;
     auto stored = std::make_unique<Plane>(plane);
     stored->m_id = id;
-    stored->m_view = static_cast<short>(GetViewNo(plane.GetMatrix33(), true));
+    stored->m_view = static_cast<short>(view);
     m_planes.push_back(std::move(stored));
     if (m_owner) m_owner->SetChanged(true);
     const Plane* added = m_planes.back().get();
@@ -246,8 +255,13 @@ int MastercamPlanes::GetViewNo(const Matrix33& matrix, bool create) {
     for (const View* v : GetViews())
         if (v->GetID() > 0 && v->GetMatrix33().IsEqual(matrix, kSameMatrix)) return v->GetID();
     if (!create || !matrix.IsOrthonormal()) return kNoView;
-    int number = kFirstPartView;
-    for (const auto& v : m_views) number = std::max(number, v->GetID() + 1);
+    std::vector<int> numbers;
+    for (const auto& v : m_views) numbers.push_back(v->GetID());
+    const int number = camhost::NewId(std::move(numbers), kFirstPartView, kLastNumber);
+    if (number == 0) {
+        camhost::Transcript("host", "no view number is free: the new view is not added");
+        return kNoView;
+    }
     CString name;
     name.Format(u"View %d", number);
     AddView(number, matrix, name);

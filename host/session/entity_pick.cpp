@@ -49,7 +49,7 @@ int select_ent(LPCTSTR prompt, ent* entity, DB_LIST_ENT** node, p_2d* pick, doub
     for (;;) {
         auto a = Session::Current().TakeInput({"pick-entity", "cancel"}, "entity pick");
         if (!a || a->verb == "cancel") return 1;
-        DB_LIST_ENT* found = CurrentPart().Find(static_cast<int>(*camhost::ParseNumber(a->args[0])));
+        DB_LIST_ENT* found = CurrentPart().Find(*camhost::ParseNumber(a->args[0]));
         const camhost::PartLevel* level = found ? CurrentPart().FindLevel(found->eptr->level) : nullptr;
         if (!found || found->deleted || !(found->eptr->kind & kindMask) || !level || !level->visible) {
             Transcript("user", "  entity " + a->args[0] + " cannot be picked: the host asks again");

@@ -90,7 +90,7 @@ int SelectEnts(LPCTSTR prompt, int kindMask, bool* ok, int, void*, bool) {
     // A fresh pick: what was selected before (an add-in's highlight too) is not part of it.
     CurrentPart().SetClearSelectionBits(0, SEL_SELECTED, 0, ~0, nullptr, false);
     for (const auto& arg : a->args) {
-        const int id = static_cast<int>(*camhost::ParseNumber(arg));
+        const int id = *camhost::ParseNumber(arg);
         DB_LIST_ENT* node = CurrentPart().Find(id);
         const camhost::PartLevel* level = node ? CurrentPart().FindLevel(node->eptr->level) : nullptr;
         if (!node || !(node->eptr->kind & kindMask) || !level || !level->visible) {

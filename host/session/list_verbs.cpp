@@ -18,7 +18,7 @@ namespace {
 // An index, or the item whose text is exactly the argument (case-blind, as the controls search).
 int ItemIndex(HWND control, const std::string& arg) {
     auto number = ParseNumber(arg);
-    if (number) return static_cast<int>(*number);
+    if (number) return *number;
     std::u16string text = KelvoUtf8ToUtf16(arg);
     UINT find = KelvoIsClass(control, u"combobox") ? CB_FINDSTRINGEXACT : LB_FINDSTRINGEXACT;
     return static_cast<int>(SendMessageW(control, find, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str())));
@@ -33,7 +33,8 @@ struct ListVerbs {
                 return c && KelvoUserSelectItem(c, ItemIndex(c, a.args.at(1)));
             },
             [](const std::vector<std::string>& args) {
-                return CheckIdArgs(args, 2, "select <control id> <item index or \"text\">");
+                const std::string e = CheckIdArgs(args, 2, "select <control id> <item index or \"text\">");
+                return e.empty() ? CheckNumberInRange(args[1]) : e;
             });
         Session::RegisterUiVerb(
             "check-item",
@@ -44,8 +45,8 @@ struct ListVerbs {
                 int want = a.args.at(2) == "on" ? BST_CHECKED : BST_UNCHECKED;
                 int items = static_cast<int>(KelvoListItems(c).size());
                 if (*index < 0 || *index >= items) return false;
-                if (KelvoListGetCheck(c, static_cast<int>(*index)) == want) return true;
-                return KelvoUserClickItemCheck(c, static_cast<int>(*index));
+                if (KelvoListGetCheck(c, *index) == want) return true;
+                return KelvoUserClickItemCheck(c, *index);
             },
             [](const std::vector<std::string>& args) {
                 std::string e = CheckIdArgs(args, 3, "check-item <control id> <item index> on|off");

@@ -5,6 +5,8 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cctype>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 
@@ -156,16 +158,28 @@ std::string UserAction::Text() const {
     return s;
 }
 
-std::optional<long> ParseNumber(const std::string& text) {
+std::optional<int> ParseNumber(const std::string& text) {
     if (text.empty()) return std::nullopt;
     try {
         size_t used = 0;
-        long v = std::stol(text, &used, 0);
-        if (used != text.size()) return std::nullopt;
-        return v;
+        const long long v = std::stoll(text, &used, 0);
+        if (used != text.size() || v < INT_MIN || v > INT_MAX) return std::nullopt;
+        return static_cast<int>(v);
     } catch (...) {
         return std::nullopt;
     }
+}
+
+std::string CheckNumberInRange(const std::string& text) {
+    size_t i = text.size() > 1 && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    const bool hex = text.size() > i + 2 && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X');
+    if (hex) i += 2;
+    if (i >= text.size()) return {};
+    for (; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!(hex ? std::isxdigit(c) : std::isdigit(c))) return {};
+    }
+    return ParseNumber(text) ? std::string() : "number out of range: " + text;
 }
 
 std::optional<int> ParseId(const std::string& text) {
@@ -372,12 +386,12 @@ int Session::WaitEvent(const std::u16string& prompt, long mask, HostEvent& event
         UserAction a = Pop();
         m_emptyWaits = 0;
         if (a.verb == "event") {
-            long k = *ParseNumber(a.args[0]);
-            long c = *ParseNumber(a.args[1]);
+            const int k = *ParseNumber(a.args[0]);
+            const int c = *ParseNumber(a.args[1]);
             Transcript("user", a.Text());
             if (k & mask) {
-                kind = static_cast<int32_t>(k);
-                code = static_cast<int32_t>(c);
+                kind = k;
+                code = c;
                 return 0;
             }
             Transcript("host", "  event not asked for: passed over");

@@ -114,6 +114,11 @@ KELVO_EXPORT std::string CheckIdArgs(const std::vector<std::string>& args, size_
 
 // Parses an id argument: a number (decimal or 0x hex) or IDOK/IDCANCEL/IDYES/IDNO.
 KELVO_EXPORT std::optional<int> ParseId(const std::string& text);
-KELVO_EXPORT std::optional<long> ParseNumber(const std::string& text);
+// A whole number, decimal or 0x hex, that an int holds; nullopt for other text and for a number
+// beyond an int, which is never cut down to one.
+KELVO_EXPORT std::optional<int> ParseNumber(const std::string& text);
+// For an argument that is a number or a text: the error when it is written as a whole number that
+// an int cannot hold, else empty.
+KELVO_EXPORT std::string CheckNumberInRange(const std::string& text);
 
 }  // namespace camhost

@@ -14,24 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct HostRun {
-    int status = -1;  // exit status; -1 when the host did not end normally
-    std::string out;  // the transcript
-    std::string err;
-};
-
-// Runs kelvo-host on the script with the environment settings given before the command.
-HostRun RunHost(const std::string& dir, const std::string& environment, const std::string& script) {
-    kelvotest::WriteText(dir + "/s.kelvo", script);
-    const std::string cmd = environment + " " + kelvotest::BinDir() + "/kelvo-host --script " + dir +
-                            "/s.kelvo --documents " + dir + "/docs > " + dir + "/out.txt 2> " + dir + "/err.txt";
-    const int status = std::system(cmd.c_str());
-    HostRun run;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = kelvotest::ReadText(dir + "/out.txt");
-    run.err = kelvotest::ReadText(dir + "/err.txt");
-    return run;
-}
+using kelvotest::HostRun;
 
 int CountOf(const std::string& text, const std::string& what) {
     int n = 0;
@@ -50,10 +33,10 @@ const char* const kPictures =
 TEST(GraphicsLibrary, ASessionThatDrawsNothingLoadsNoGraphicsLibrary) {
     const std::string dir = kelvotest::TempDir("gl-start");
     fs::copy_file(kelvotest::DataPath("parts/clamps.kpart"), dir + "/clamps.kpart");
-    const HostRun empty = RunHost(dir, "LD_DEBUG=files", "open clamps.kpart\n");
+    const HostRun empty = kelvotest::RunHostScript(dir, "open clamps.kpart\n", "LD_DEBUG=files");
     ASSERT_EQ(empty.status, 0) << empty.err;
     EXPECT_EQ(empty.err.find("libOSMesa"), std::string::npos) << "start-up and opening a part draw nothing";
-    const HostRun drawn = RunHost(dir, "LD_DEBUG=files", "open clamps.kpart\nview-picture view.png\n");
+    const HostRun drawn = kelvotest::RunHostScript(dir, "open clamps.kpart\nview-picture view.png\n", "LD_DEBUG=files");
     ASSERT_EQ(drawn.status, 0) << drawn.out;
     EXPECT_NE(drawn.err.find("libOSMesa"), std::string::npos) << "the first picture loads it";
     EXPECT_TRUE(fs::exists(dir + "/view.png"));
@@ -79,7 +62,7 @@ TEST(GraphicsLibrary, ALibraryThatCannotBeLoadedFailsEachPictureWithTheReason) {
         fs::remove(dir + "/view.png");
         fs::remove_all(dir + "/docs");
         const HostRun run =
-            RunHost(dir, c.library.empty() ? std::string() : "KELVO_OPENGL_LIBRARY=" + c.library, kPictures);
+            kelvotest::RunHostScript(dir, kPictures, c.library.empty() ? std::string() : "KELVO_OPENGL_LIBRARY=" + c.library);
         const bool made = c.error.empty();
         EXPECT_EQ(run.status, made ? 0 : 1) << "the host ends normally; a failed view picture fails the script\n"
                                             << run.out << run.err;

@@ -3,6 +3,7 @@
 #include <afxtempl.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "cam_geometry.h"
@@ -108,7 +109,7 @@ TEST(LineGeometry, SplineBreakingRefusesWhatItCannotDoAndStaysBounded) {
     wave.degree = 3;
     for (int i = 0; i < 12; ++i) wave.points.push_back({i * 1.0, (i % 2) * 4.0, 0});
     const ent e = SplineEntity(wave);
-    const double refused[] = {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), HUGE_VAL};
+    const double refused[] = {std::numeric_limits<double>::quiet_NaN(), HUGE_VAL};
     for (double tolerance : refused) {
         CArray<l_3d> lines;
         EXPECT_FALSE(break_spline_const_error_lines(&e, tolerance, &lines)) << tolerance;
@@ -128,6 +129,15 @@ TEST(LineGeometry, SplineBreakingRefusesWhatItCannotDoAndStaysBounded) {
     ASSERT_TRUE(break_spline_const_error_lines(&e, 1e-300, &lines));
     EXPECT_LE(lines.GetSize(), 65536);
     EXPECT_GT(lines.GetSize(), 1000);
+
+    // A tolerance of 0 or below breaks the spline as finely as that bound lets it.
+    for (double tolerance : {0.0, -1.0, -HUGE_VAL}) {
+        CArray<l_3d> finest;
+        ASSERT_TRUE(break_spline_const_error_lines(&e, tolerance, &finest)) << tolerance;
+        ASSERT_EQ(finest.GetSize(), lines.GetSize()) << tolerance;
+        for (INT_PTR i = 0; i < finest.GetSize(); ++i)
+            ASSERT_EQ(std::memcmp(&finest[i], &lines[i], sizeof(l_3d)), 0) << i;
+    }
 }
 
 TEST(LineGeometry, CArrayRefusesIndicesOutsideIt) {

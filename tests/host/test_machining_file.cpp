@@ -143,6 +143,55 @@ TEST_F(MachiningFileTest, GroupsToolsOperationsChainsAndNciComeBackAsTheyWere) {
     EXPECT_EQ(kelvotest::ReadText(again), kelvotest::ReadText(path));
 }
 
+TEST_F(MachiningFileTest, ChainEntriesThePartCannotReadBackAreLeftOutAndThePartOpensAgain) {
+    camhost::Part& part = camhost::CurrentPart();
+    part.AddEntity(parttest::Line(0, 0, 10, 0), false);
+    part.AddEntity(parttest::Line(10, 0, 10, 10), false);
+    part.UndoStart();
+    part.AddEntity(parttest::Line(10, 10, 0, 10), false);
+    part.AddEntity(parttest::Line(0, 10, 0, 0), false);
+    part.UndoCommit();
+    auto tool = Cnc::Tool::CreateITlAssemblyItemFactory()->CreateTool(10, true);
+    Cnc::Tool::GetToolSystem().AddTool(tool, 0, nullptr, true, true, true, false, false);
+    operation first = AddOperation(OP_SKETCH);
+    Cnc::Tool::GetToolSystem().SetOperationTool(tool, &first, false, false, false, 0, false);
+    bool ok = false;
+    operation_manager(&first, 2, nullptr, &ok);
+    StoreChain(first.op_idn, {1, 3});
+    StoreChain(first.op_idn, {4});
+    const operation second = AddOperation(OP_CONTOUR);
+    StoreChain(second.op_idn, {2});
+
+    // The undo takes lines 3 and 4 back; line 2 becomes a mesh, which no chain can hold.
+    ASSERT_TRUE(part.UndoLastStep());
+    const MeshSurface mesh;
+    ent changed{};
+    changed.kind = ENT_MESH;
+    changed.level = 1;
+    changed.u.mesh.mesh = &mesh;
+    ASSERT_TRUE(part.ChangeEntity(part.Find(2), changed));
+
+    const std::string path = Save();
+    EXPECT_TRUE(kelvotest::TranscriptHas(
+        "operation 1: its chains name entities 3, 4 that the part no longer holds or that cannot be chained: left out"));
+    EXPECT_TRUE(kelvotest::TranscriptHas(
+        "operation 2: its chains name entity 2 that the part no longer holds or that cannot be chained: left out"));
+
+    camhost::NewPart();
+    const camhost::PartFileResult r = camhost::LoadPartFile(path);
+    ASSERT_TRUE(r) << r.description;
+    camhost::Machining& m = camhost::CurrentMachining();
+    ASSERT_EQ(m.Operations().size(), 2u);
+    EXPECT_EQ(m.Operations()[0]->tool.assembly_id, 1);
+    EXPECT_EQ(m.Assemblies().size(), 1u);
+    const CHAIN* kept = m.ChainsOf(first.op_idn);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->num_ents, 1);
+    EXPECT_EQ(kept->start->id, 1);
+    EXPECT_EQ(kept->next, nullptr);  // the chain of line 4 alone is gone
+    EXPECT_EQ(m.ChainsOf(second.op_idn), nullptr);
+}
+
 TEST_F(MachiningFileTest, APartWithoutMachiningWritesNoSection) {
     camhost::NewPart();
     const std::string path = Save();

@@ -148,6 +148,7 @@ TEST_F(NciTest, RegenerationWritesASectionAlongTheChainsThatTheHeaderFollows) {
 
     operation_manager(&op, 3, nullptr, &ok);
     EXPECT_FALSE(ok);  // no chains yet
+    EXPECT_TRUE(kelvotest::TranscriptHas("operation 1 has no chains: nothing to cut"));
 
     StoreChain(op.op_idn, {1, 2});
 
@@ -179,6 +180,32 @@ TEST_F(NciTest, RegenerationWritesASectionAlongTheChainsThatTheHeaderFollows) {
     EXPECT_TRUE(ok);
     EXPECT_EQ(op.nci_start, 0);
     EXPECT_EQ(reader.ReadSection(op.op_idn, false, 0), 7);
+}
+
+TEST_F(NciTest, RegenerationFailsWhenTheChainsHoldNoEntityAndTheSectionStays) {
+    camhost::Part& part = camhost::CurrentPart();
+    part.AddEntity(parttest::Line(0, 0, 10, 0), false);
+    part.UndoStart();
+    part.AddEntity(parttest::Line(10, 0, 10, 5), false);
+    part.AddEntity(parttest::Line(10, 5, 0, 5), false);
+    part.UndoCommit();
+    operation op = AddOperation(OP_SKETCH);
+    StoreChain(op.op_idn, {2});
+    StoreChain(op.op_idn, {3});
+    ASSERT_EQ(camhost::RegenerateOperation(op.op_idn), 0);
+    std::vector<std::string> before;
+    ASSERT_TRUE(camhost::NciSectionText(op.op_idn, before));
+
+    // The undo takes both chained lines back: nothing is left to cut.
+    ASSERT_TRUE(part.UndoLastStep());
+    EXPECT_EQ(camhost::RegenerateOperation(op.op_idn), 3);
+    EXPECT_TRUE(kelvotest::TranscriptHas("operation 1: its chains hold no entity of the part: nothing to cut"));
+    EXPECT_TRUE(kelvotest::TranscriptHas("operation 1 could not be regenerated (type 1)"));
+    EXPECT_EQ(Listed(op.op_idn).dirty, 1);
+    EXPECT_EQ(Listed(op.op_idn).updated, 0);
+    std::vector<std::string> after;
+    ASSERT_TRUE(camhost::NciSectionText(op.op_idn, after));
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(NciTest, AnUpdateNeedsASectionThatBeginsWithAHeader) {

@@ -1,4 +1,7 @@
 // The main operation list, the operation manager codes, operation entities and the selection.
+#include <climits>
+
+#include "cam_tools.h"
 #include "machining_fixture.h"
 
 using namespace machtest;
@@ -46,6 +49,28 @@ TEST_F(OperationsTest, PreparingANewOperationResetsItToTheHostDefaults) {
     EXPECT_EQ(GroupsMachineGroup(const_cast<op_group*>(group)), machine);
 }
 
+TEST_F(OperationsTest, ANewContourOperationGetsASmallToleranceInThePartsUnits) {
+    struct Case {
+        bool metric;
+        double tolerance;
+    };
+    for (const Case& c : {Case{true, 0.025}, Case{false, 0.001}}) {
+        SCOPED_TRACE(c.metric);
+        camhost::CurrentPart().SetMetric(c.metric);
+        operation op;
+        std::memset(&op, 0, sizeof op);
+        op.opcode = OP_CONTOUR;
+        bool ok = false;
+        operation_manager(&op, 10, nullptr, &ok);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(op.u.contour.tolerance, c.tolerance);
+        // Other types keep their kind area empty.
+        op.opcode = OP_ADDIN;
+        operation_manager(&op, 10, nullptr, &ok);
+        EXPECT_TRUE(std::all_of(std::begin(op.u.raw), std::end(op.u.raw), [](std::uint8_t b) { return b == 0; }));
+    }
+}
+
 TEST_F(OperationsTest, AddedOperationsGetIdsInListOrderAndAreFoundByThem) {
     const operation a = AddOperation(OP_CONTOUR, u"first");
     const operation b = AddOperation(OP_ADDIN, u"second");
@@ -61,6 +86,60 @@ TEST_F(OperationsTest, AddedOperationsGetIdsInListOrderAndAreFoundByThem) {
     EXPECT_EQ(std::u16string(MainList().GetAt(0)->comment), u"first");
     // Both land in the one operation group made for the machine group.
     EXPECT_EQ(a.group, b.group);
+}
+
+template <class List, class IdOf>
+std::vector<int> IdsOf(const List& items, IdOf idOf) {
+    std::vector<int> ids;
+    for (const auto& item : items) ids.push_back(idOf(*item));
+    return ids;
+}
+
+// A part file may hold the largest id there is; nothing lies above it for a new item, which takes
+// the lowest free one.
+TEST_F(OperationsTest, NewIdsOfOperationsGroupsAndToolsAreNeverTakenOnes) {
+    camhost::Machining& m = camhost::CurrentMachining();
+    const int machineId = machine->id;
+    struct Kind {
+        const char* name;
+        std::function<int(int id)> add;  // id 0: a new id; answers the item's id, 0 when refused
+        std::function<std::vector<int>()> ids;
+    } kinds[] = {
+        {"operation",
+         [&](int id) {
+             operation op{};
+             op.op_idn = id;
+             op.group = m.OperationGroupForNewOperations()->id;
+             return m.AddOperation(op) ? op.op_idn : 0;
+         },
+         [&] { return IdsOf(m.Operations(), [](const operation& op) { return op.op_idn; }); }},
+        {"group",
+         [&](int id) {
+             const op_group* g = m.AddOperationGroup(machineId, CString(u"Group"), id);
+             return g ? g->id : 0;
+         },
+         [&] { return IdsOf(m.Groups(), [](const op_group& g) { return g.id; }); }},
+        {"tool",
+         [&](int id) {
+             const auto a = m.AddAssembly(Cnc::Tool::CreateITlAssemblyItemFactory()->CreateTool(10, true), id);
+             return a ? a->GetID() : 0;
+         },
+         [&] { return IdsOf(m.Assemblies(), [](const Cnc::Tool::TlAssembly& a) { return a.GetID(); }); }},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        const std::vector<int> before = k.ids();
+        ASSERT_EQ(k.add(INT_MAX - 1), INT_MAX - 1);
+        ASSERT_EQ(k.add(INT_MAX), INT_MAX);
+        const int fresh = k.add(0);
+        ASSERT_GT(fresh, 0);
+        EXPECT_EQ(std::count(before.begin(), before.end(), fresh), 0) << fresh;
+        // The lowest id that is free: one above the ids made before the largest.
+        EXPECT_EQ(fresh, before.empty() ? 1 : *std::max_element(before.begin(), before.end()) + 1);
+        const std::vector<int> after = k.ids();
+        EXPECT_EQ(std::count(after.begin(), after.end(), fresh), 1);
+        EXPECT_EQ(k.add(0), fresh + 1);
+    }
 }
 
 TEST_F(OperationsTest, StoreRefreshAndTheRegenerationMarksWorkOnTheListRecord) {

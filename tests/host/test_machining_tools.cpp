@@ -75,6 +75,23 @@ TEST_F(ToolsTest, AnOperationTakesTheToolRecordWithItsAssembly) {
     EXPECT_FALSE(GetToolSystem().SetOperationTool(nullptr, &op, false, false, false, 0, false));
 }
 
+TEST_F(ToolsTest, AToolRecordNamesTheAssemblyItCameFrom) {
+    const auto first = NewMill(1, 2.0, u"First");
+    const auto second = NewMill(2, 4.0, u"Second");
+    const auto loose = NewMill(3, 8.0, u"Not in the part");
+    ASSERT_TRUE(GetToolSystem().AddTool(first, 0, nullptr, false, true, true, false, false));
+    ASSERT_TRUE(GetToolSystem().AddTool(second, 0, nullptr, false, true, true, false, false));
+    const auto& assemblies = camhost::CurrentMachining().Assemblies();
+    tool_record record;
+    std::memset(&record, 0xAB, sizeof record);
+    ASSERT_TRUE(assemblies[1]->GetMainToolCPtr()->GetToolRecord(record));
+    EXPECT_EQ(record.assembly_id, assemblies[1]->GetID());
+    ASSERT_TRUE(first->GetToolRecord(record));
+    EXPECT_EQ(record.assembly_id, assemblies[0]->GetID());
+    ASSERT_TRUE(loose->GetToolRecord(record));
+    EXPECT_EQ(record.assembly_id, 0);
+}
+
 TEST_F(ToolsTest, ALongToolNameIsCutToTheRecordsField) {
     const std::u16string name(200, u'n');
     const auto tool = NewMill(1, 2.0, name.c_str());

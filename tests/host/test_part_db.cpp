@@ -257,6 +257,22 @@ TEST_F(PartDbTest, InnerTerminateTakesBackOnlyTheInnerChanges) {
     EXPECT_EQ(camhost::CurrentPart().UndoStepCount(), 1);
 }
 
+TEST(NewIdTest, OneAboveTheLargestThenTheLowestFreeThenNone) {
+    struct Case {
+        std::vector<int> used;
+        int first, last, id;
+    } cases[] = {
+        {{}, 1, 10, 1},
+        {{3, 1}, 1, 10, 4},
+        {{10, 1, 2}, 1, 10, 3},
+        {{8, 10, 9}, 8, 10, 0},
+        {{1, 2, 3, 11, -4}, 8, 10, 8},  // ids outside the range do not count
+        {{1, 2147483647}, 1, 2147483647, 2},
+        {{2147483646}, 1, 2147483647, 2147483647},
+    };
+    for (const Case& c : cases) EXPECT_EQ(camhost::NewId(c.used, c.first, c.last), c.id) << testing::PrintToString(c.used);
+}
+
 TEST_F(PartDbTest, DataBlocksByGuid) {
     const GUID fromFile = {0x6B1C2D3E, 0x4F50, 0x4A6B, {0x8C, 0x7D, 0x9E, 0x0F, 0x1A, 0x2B, 0x3C, 0x4D}};
     const GUID other = {0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, 8}};

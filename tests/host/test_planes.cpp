@@ -193,4 +193,27 @@ TEST_F(NewPartPlanesTest, GetViewNoFindsOrMakesTheViewOfAnOrientation) {
     EXPECT_EQ(planes.GetViewNo(turned, false), made);
 }
 
+// A part file may hold view and plane 32767, the largest the file takes; a new plane in a new
+// orientation then gets a free id and view number, and the part saved opens again.
+TEST_F(NewPartPlanesTest, NewPlanesAndViewsTakeFreeNumbersOnceTheLargestIsUsed) {
+    const std::string dir = kelvotest::TempDir("planes-largest");
+    kelvotest::WriteText(dir + "/largest.kpart", R"({"format": "kelvo-part", "version": 1, "units": "mm",
+        "views": [{"number": 32767, "name": "Last", "matrix": [[0, 1, 0], [-1, 0, 0], [0, 0, 1]]}],
+        "planes": [{"id": 32767, "name": "Last", "view": 32767}]})");
+    ASSERT_TRUE(camhost::LoadPartFile(dir + "/largest.kpart"));
+    MastercamPlanes& planes = Cnc::Globals::Planes::GetPlanes();
+    Plane* stored = planes.Add(TiltedPlane(), true);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->GetID(), 8);
+    EXPECT_EQ(stored->GetViewNo(), 8);
+    ASSERT_NE(planes.GetView(8), nullptr);
+    EXPECT_TRUE(planes.GetView(8)->GetMatrix33().IsEqual(TiltedPlane().GetMatrix33(), 1e-12));
+
+    const camhost::PartFileResult saved = camhost::SavePartFile(dir + "/again.kpart");
+    ASSERT_TRUE(saved) << saved.description;
+    const camhost::PartFileResult opened = camhost::LoadPartFile(dir + "/again.kpart");
+    ASSERT_TRUE(opened) << opened.description;
+    EXPECT_NE(Cnc::Globals::Planes::GetPlanes().GetPlanePtrByID(8), nullptr);
+}
+
 }  // namespace

@@ -27,6 +27,26 @@ TEST(SessionScript, LineItCannotReadIsAnErrorWithFileAndLineAndNothingIsKept) {
         {"bad answer", "run A.m_main\nanswer perhaps\n", "demo.kelvo:2: unknown answer perhaps"},
         {"bad key", "run A.m_main\nkey f13\n", "demo.kelvo:2: unknown key f13"},
         {"event without code", "run A.m_main\nevent 0x200\n", "demo.kelvo:2: expects event <kind> <code>"},
+        // Numbers beyond an int are not cut down to one.
+        {"operation id out of range", "nci 4294967297\n", "demo.kelvo:1: expects nci <operation id>"},
+        {"regenerated id out of range", "regen-op 4294967298\n", "demo.kelvo:1: expects regen-op <operation id>"},
+        {"edited id out of range", "edit-op -4294967295 tool\n",
+         "demo.kelvo:1: expects edit-op <operation id> parameters|tool|geometry"},
+        {"chained id out of range", "run A.m_main\npick-chain 5 4294967301\n", "demo.kelvo:2: not an entity id: 4294967301"},
+        {"picked id out of range", "run A.m_main\npick-entities 0x100000005\n",
+         "demo.kelvo:2: not an entity id: 0x100000005"},
+        {"one picked id out of range", "run A.m_main\npick-entity 4294967297 1 2\n",
+         "demo.kelvo:2: not an entity id: 4294967297"},
+        {"event kind out of range", "run A.m_main\nevent 0x100000200 1\n", "demo.kelvo:2: event kind and code are numbers"},
+        {"event code out of range", "run A.m_main\nevent 0x200 4294967297\n",
+         "demo.kelvo:2: event kind and code are numbers"},
+        {"item index out of range", "run A.m_main\ncheck-item 1001 4294967296 on\n",
+         "demo.kelvo:2: not an item index: 4294967296"},
+        {"selected index out of range", "run A.m_main\nselect 1001 4294967296\n",
+         "demo.kelvo:2: number out of range: 4294967296"},
+        {"row out of range", "run A.m_main\nclick-row 1001 -4294967297\n", "demo.kelvo:2: number out of range: -4294967297"},
+        {"edited row out of range", "run A.m_main\nedit-label 1001 0x1FFFFFFFF x\n",
+         "demo.kelvo:2: number out of range: 0x1FFFFFFFF"},
     };
     for (const auto& c : cases) {
         camhost::ScriptParse p = camhost::ParseScript(c.text, "demo.kelvo");
@@ -88,6 +108,9 @@ TEST(HostProgram, BadScriptOrPartFileIsAnErrorNamingTheFileAndPosition) {
     std::string err;
     EXPECT_EQ(RunHost("--script " + dir + "/bad.kelvo", &err), 2);
     EXPECT_NE(err.find("bad.kelvo:3: expects click <control id>"), std::string::npos) << err;
+    std::ofstream(dir + "/wide.kelvo") << "new\nnci 4294967297\n";
+    EXPECT_EQ(RunHost("--script " + dir + "/wide.kelvo", &err), 2);
+    EXPECT_NE(err.find("wide.kelvo:2: expects nci <operation id>"), std::string::npos) << err;
     EXPECT_NE(RunHost("--script " + dir + "/empty.kelvo --part " + dir + "/broken.kpart", &err), 0);
     EXPECT_NE(err.find("broken.kpart:4:"), std::string::npos) << err;
 }

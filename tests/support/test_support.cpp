@@ -114,4 +114,16 @@ std::string RunDemoCopy(const std::string& name, std::string* root) {
     return WIFEXITED(status) ? ReadText(out) : std::string();
 }
 
+HostRun RunHostScript(const std::string& dir, const std::string& script, const std::string& environment) {
+    WriteText(dir + "/s.kelvo", script);
+    const std::string cmd = environment + " " + BinDir() + "/kelvo-host --script " + dir + "/s.kelvo --documents " +
+                            dir + "/docs > " + dir + "/out.txt 2> " + dir + "/err.txt";
+    const int status = std::system(cmd.c_str());
+    HostRun run;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = ReadText(dir + "/out.txt");
+    run.err = ReadText(dir + "/err.txt");
+    return run;
+}
+
 }  // namespace kelvotest

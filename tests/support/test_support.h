@@ -50,6 +50,15 @@ std::vector<std::string> MessagesAfter(const std::string& action);
 // not exit normally. *root receives the folder.
 std::string RunDemoCopy(const std::string& name, std::string* root = nullptr);
 
+// kelvo-host run on a script written as s.kelvo into a folder (its documents folder docs/ there),
+// with environment settings given before the command.
+struct HostRun {
+    int status = -1;  // exit status; -1 when the host did not end normally
+    std::string out;  // the transcript
+    std::string err;
+};
+HostRun RunHostScript(const std::string& dir, const std::string& script, const std::string& environment = "");
+
 // Loads a library through the platform loader and unloads it at the end of the scope.
 class Library {
 public:

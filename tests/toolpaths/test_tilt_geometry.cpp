@@ -92,11 +92,21 @@ TEST_F(TiltGeometryTest, NoChainsOrNothingUsableIsNoGuideGeometry) {
     g.points.Add({1, 1, 1});  // left from before: emptied
     EXPECT_EQ(CollectGuideGeometry(g.work, 0.01), 5);
     EXPECT_EQ(g.points.GetSize(), 0);
+}
 
-    // A spline broken at a tolerance the host refuses gives nothing.
+TEST_F(TiltGeometryTest, ASplineAtToleranceZeroOrBelowBecomesTheFinestLines) {
+    const operation tilt = AddTilt();
     SplineCurve curve;
     machtest::StoreChain(tilt.op_idn, {StoreSpline(curve, 2, {{0, 0, 0}, {5, 5, 0}, {10, 0, 0}})});
-    EXPECT_EQ(CollectGuideGeometry(g.work, 0.0), 5);
+    Guides finest(tilt.op_idn);
+    ASSERT_EQ(CollectGuideGeometry(finest.work, 1e-300), 0);
+    for (double tolerance : {0.0, -0.5}) {
+        SCOPED_TRACE(tolerance);
+        Guides g(tilt.op_idn);
+        ASSERT_EQ(CollectGuideGeometry(g.work, tolerance), 0);
+        EXPECT_GT(g.lines.GetSize(), 1000);
+        EXPECT_EQ(g.lines.GetSize(), finest.lines.GetSize());
+    }
 }
 
 TEST_F(TiltGeometryTest, ASplineBecomesLinesAtTheSourcesTolerance) {

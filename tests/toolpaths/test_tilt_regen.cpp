@@ -269,7 +269,8 @@ TEST_F(TiltRegenTest, SplineGuidesAreBrokenAtTheSourcesTolerance) {
     machtest::StoreChain(tilt.op_idn, {spline});
 
     std::vector<p_3d> axisPoints;
-    for (double tolerance : {3.0, 0.001}) {
+    // A source of tolerance 0 breaks its guide splines as finely as the bound on lines allows.
+    for (double tolerance : {3.0, 0.001, 0.0}) {
         SCOPED_TRACE(tolerance);
         source.u.contour.tolerance = tolerance;
         Store(source);
