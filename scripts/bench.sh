@@ -10,12 +10,10 @@
 # name; a figure without a floor is listed without a ratio. Timing is never asserted in a test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-cmake --preset default > /dev/null
-cmake --build --preset default -j "$(nproc)" --target kelvo_bench
+scripts/build.sh default kelvo_bench
 filter="${1:-.}"
 build/bench/kelvo_bench --benchmark_filter="$filter" \
   --benchmark_repetitions="${KELVO_BENCH_REPETITIONS:-5}" --benchmark_report_aggregates_only=true
 # Memory: kelvo-host (with its add-ins) empty and opening the 1M-triangle part.
-cmake --build --preset default -j "$(nproc)" > /dev/null
+scripts/build.sh default program > /dev/null
 scripts/bench-memory.sh
