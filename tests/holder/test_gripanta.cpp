@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "ModelessDialog.h"
@@ -306,16 +307,37 @@ TEST_F(GripantaTest, ACancelledLibraryChoiceShowsTheMessageAndClosesTheDialog) {
     EXPECT_FALSE(fs::exists(Library()));
 }
 
-TEST_F(GripantaTest, ALibraryFileThatIsNoDatabaseIsRefusedAndKeepsItsBytes) {
-    OpenSample();
-    std::string bytes = "SQLite format 3";
-    bytes += std::string(200, '\x5a') + "not a database\n";
-    kelvotest::WriteText(Library(), bytes);
-    Run(Steps({SelectSample(), AddToLibrary()}));
-    EXPECT_TRUE(kelvotest::TranscriptHas("msgbox: \"The holder was not saved in a tool library.\""))
-        << kelvotest::TranscriptText();
-    EXPECT_EQ(kelvotest::ReadText(Library()), bytes);
-    EXPECT_FALSE(fs::exists(Library() + "-journal"));
+TEST_F(GripantaTest, ALibraryFileThatIsNoToolLibraryIsRefusedAndKeepsItsBytes) {
+    std::string noDatabase = "SQLite format 3";
+    noDatabase += std::string(200, '\x5a') + "not a database\n";
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {"no database", [&](const std::string& p) { kelvotest::WriteText(p, noDatabase); }},
+        // Someone's database that holds no table: a view only.
+        {"a view only",
+         [](const std::string& p) {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+             EXPECT_EQ(sqlite3_exec(db, "CREATE VIEW answer AS SELECT 42", nullptr, nullptr, nullptr), SQLITE_OK);
+             sqlite3_close(db);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenSample();
+        fs::remove(Library());
+        c.make(Library());
+        const std::string bytes = kelvotest::ReadText(Library());
+        Run(Steps({SelectSample(), AddToLibrary()}));
+        EXPECT_TRUE(kelvotest::TranscriptHas("host: tool library: cannot use " + Library() + ": "))
+            << kelvotest::TranscriptText();
+        EXPECT_TRUE(kelvotest::TranscriptHas("msgbox: \"The holder was not saved in a tool library.\""));
+        EXPECT_FALSE(kelvotest::TranscriptHas("tool library: stored"));
+        EXPECT_TRUE(kelvotest::ReadText(Library()) == bytes);
+        EXPECT_FALSE(fs::exists(Library() + "-journal"));
+    }
 }
 
 TEST_F(GripantaTest, AnInchPartRoundsTheStagesToThreeDecimals) {
