@@ -124,6 +124,19 @@ TEST_F(ToolLibraryTest, AMissingLibraryIsMadeAndTakesHoldersAndToolsInOrder) {
               (std::vector<std::string>{"End mill|inch|10|4|0.25"}));
 }
 
+// The library is looked at read-only before it is added to: a name with characters that mean
+// something in a file URI still names the file itself.
+TEST_F(ToolLibraryTest, AnExistingLibraryIsFoundWhateverItsNameHolds) {
+    const std::string path = fs::path(m_path).parent_path().string() + "/holders #1?%20 ä.tooldb";
+    const CString name(KelvoUtf8ToUtf16(path).c_str());
+    for (const char* holder : {"First", "Second"}) {
+        ToolLibrarySystem library;
+        ASSERT_TRUE(library.OpenLibrary(name, true, true)) << library.LastError();
+        EXPECT_TRUE(library.Add(Holder(KelvoUtf8ToUtf16(holder).c_str(), {{10, 10, 10}})));
+    }
+    EXPECT_EQ(Query(path, "SELECT name FROM holders"), (std::vector<std::string>{"First", "Second"}));
+}
+
 TEST_F(ToolLibraryTest, AFailedAddLeavesTheLibraryAsItWas) {
     {
         ToolLibrarySystem library;
