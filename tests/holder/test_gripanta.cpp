@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -178,6 +179,13 @@ TEST_F(GripantaTest, TheSampleBecomesAHolderOfItsNineStagesInTheChosenLibrary) {
     EXPECT_FALSE(Looks()["add-before"].enabled);
     EXPECT_FALSE(Looks()["flip-before"].enabled);
     EXPECT_EQ(Looks()["count"].text, "Segments: 9");
+    // The count as the person sees it, once, right after the dialog comes back.
+    const std::vector<std::string>& lines = camhost::TranscriptLines();
+    const auto shown = std::find(lines.begin(), lines.end(),
+                                 "dialog: control 18051 of dialog 29000 \"Tool holder\" shows \"Segments: 9\"");
+    ASSERT_NE(shown, lines.end()) << kelvotest::TranscriptText();
+    EXPECT_EQ(*(shown - 1), "dialog: restored dialog 29000 \"Tool holder\"");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), *shown), 1);
     EXPECT_TRUE(Looks()["add-after"].enabled);
     EXPECT_TRUE(Looks()["flip-after"].enabled);
     EXPECT_TRUE(kelvotest::TranscriptHas("minimised dialog 29000")) << kelvotest::TranscriptText();
