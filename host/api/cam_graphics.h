@@ -67,8 +67,20 @@ KELVO_EXPORT void SetGrView(const matrix_33& matrix);
 KELVO_EXPORT double get_wk_height();
 // The view's window rectangle: left 0, top 0, right its width, bottom its height in pixels.
 KELVO_EXPORT CRect GetCurrentViewCRect();
-// uu_to_scrn and scrn_to_uu (cam_input.h) map view points to screen pixels on the projection the
-// view is drawn with.
+// Two pixel conventions meet at the graphics window, on the one projection the view is drawn with:
+// - window pixels, as the cursor and the person's mouse-move and mouse-click give them (MCEvent's
+//   cursor, map_cursor_to_3d in cam_input.h, the rectangle above): x right, y DOWN from the
+//   top-left corner;
+// - screen pixels of uu_to_scrn and scrn_to_uu below: x right, y UP from the bottom-left corner,
+//   as OpenGL counts rows, so that the snapshot reads the view with glReadPixels by them.
+// The point of window pixel (x, y) (its middle) is the bottom-left corner of screen pixel
+// (x, height - y): at start-up the point (10, 10) is window pixel (600, 300), and uu_to_scrn gives
+// (600, 500).
+//
+// The screen pixel that holds the point (x, y) of the graphics view, and back: the point at the
+// pixel's bottom-left corner.
+KELVO_EXPORT void uu_to_scrn(double x, double y, int* sx, int* sy);
+KELVO_EXPORT void scrn_to_uu(int sx, int sy, p_2d* uu);
 
 // Draws the view now into the graphics context, which stays current on the host's thread, so that
 // glReadPixels right after it reads what the view shows (bottom row first).

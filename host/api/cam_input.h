@@ -32,13 +32,8 @@ KELVO_EXPORT void AfxSuspendThisWindow(CWnd* dialog, int disable, int showComman
 
 // ---- the graphics window's screen and the cursor ----
 
-// Screen pixel (x right, y up from the bottom-left corner, as OpenGL counts rows) that shows the
-// point (x, y) of the graphics view, and back: the point at the pixel's bottom-left corner. The
-// cursor's window pixels count down from the top instead; see graphics/screen_map.h.
-KELVO_EXPORT void uu_to_scrn(double x, double y, int* sx, int* sy);
-KELVO_EXPORT void scrn_to_uu(int sx, int sy, p_2d* uu);
-
-// The cursor at a pixel of the graphics window, taken along the graphics view's Z axis onto the plane
+// The cursor at a window pixel of the graphics window (y down; cam_graphics.h sets the window and
+// the screen pixels of uu_to_scrn side by side), taken along the graphics view's Z axis onto the plane
 // z = depth of view `view`: *world receives that point in world coordinates. False (and the point
 // on the graphics view's own plane) when the line of sight runs parallel to that plane or the part
 // lacks a view. snap is the host's own and not used here.

@@ -148,6 +148,9 @@ public:
 private:
     friend class camhost::Part;
     friend struct PlaneAccess;
+    // For the part's undo: take a plane or view away again; false when there is none.
+    bool RemovePlane(int id);
+    bool RemoveView(int number);
     camhost::Part* m_owner = nullptr;  // marked changed when a plane is added
     std::vector<std::unique_ptr<Plane>> m_planes;
     std::vector<std::unique_ptr<View>> m_views;

@@ -3,8 +3,8 @@
 //
 // A tool library is an SQLite 3 database file with these tables (read it with the sqlite3 tool):
 //   kelvo_tool_library (format TEXT, version INTEGER)
-//       one row: 'kelvo-tool-library', 1. A database without this table is no tool library and
-//       is not touched; a higher version is refused.
+//       one row: 'kelvo-tool-library', 1. A file without this row is no tool library; a higher
+//       version is refused.
 //   holders (id INTEGER PRIMARY KEY, name TEXT, units TEXT)
 //       one row per holder, in the order added; units 'mm' or 'inch'; name as given (UTF-8).
 //   holder_stages (holder_id INTEGER REFERENCES holders(id), position INTEGER,
@@ -16,6 +16,12 @@
 //          diameter REAL, tip_offset REAL)
 //       one row per tool: its kind (10-18, cam_tools.h), tool number, diameter and tip offset.
 // Every value is NOT NULL.
+//
+// An existing file is looked at read-only and immutable before anything is written (no lock, and
+// no journal or write-ahead log beside it is read or rolled into it). A file that is not a tool
+// library of this version is refused and left byte for byte, whatever it holds: another database
+// (tables, views, triggers, only header fields), no database, or an empty file (which cannot be
+// told from one that another program made and keeps empty).
 #pragma once
 
 #include <memory>
@@ -40,10 +46,11 @@ public:
     // dialog; parent may be null). True and path the full path; false when they cancel.
     bool BrowseForToolLibraryToSaveOrAppend(CString& path, CWnd* parent);
 
-    // Opens the library file. create: a missing file becomes a new, empty library. append: an
-    // existing library is added to; without it an existing file is refused. False, leaving the
-    // file as it was, for a path of 260 characters or more, a file that is not a tool library
-    // (another database, or no database at all), or one that cannot be read or written.
+    // Opens the library file. create: a missing file becomes a new, empty library, unless a
+    // journal or write-ahead log of another database lies beside its name. append: an existing
+    // library is added to; without it an existing file is refused. False, leaving the file (and
+    // what lies beside it) as it was, for a path of 260 characters or more, a file that is not a
+    // tool library (above), or one that cannot be read or written.
     bool OpenLibrary(const CString& path, bool create, bool append);
     // Adds a holder (with its stages) or a tool in one transaction: all of it or, on any failure,
     // nothing. False when no library is open, for anything else, or when the file refuses it.

@@ -115,17 +115,23 @@ bool PressRibbonButton(const std::string& command) {
     return false;
 }
 
-// The person's Undo: takes back the newest undo step and says what it held.
+std::string Count(int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+
+// The person's Undo: takes back the newest undo step and says what it held, and what of it stays.
 void UndoNewestStep() {
     Part& part = CurrentPart();
-    int added = 0, deleted = 0, changed = 0;
-    if (!part.NewestStepCounts(added, deleted, changed) || !part.UndoLastStep()) {
+    Part::StepCounts n;
+    std::vector<std::string> kept;
+    if (!part.NewestStepCounts(n) || !part.UndoLastStep(&kept)) {
         Transcript("host", "undo: nothing to take back");
         return;
     }
-    Transcript("host", "undo: took back the last step (" + std::to_string(added) + " entities added, " +
-                           std::to_string(deleted) + " deleted, " + std::to_string(changed) + " changed); " +
-                           std::to_string(part.UndoStepCount()) + " steps left");
+    Transcript("host", "undo: took back the last step (" + Count(n.added, "entity", "entities") + " added, " +
+                           std::to_string(n.deleted) + " deleted, " + std::to_string(n.changed) + " changed; " +
+                           Count(n.levelsAdded, "level", "levels") + " added, " + std::to_string(n.levelsChanged) +
+                           " changed; " + Count(n.views, "view", "views") + " and " + Count(n.planes, "plane", "planes") +
+                           " added); " + Count(part.UndoStepCount(), "step", "steps") + " left");
+    for (const std::string& line : kept) Transcript("host", "undo: kept " + line);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "cam_input.h"
+#include "cam_graphics.h"
 
 namespace camhost {
 

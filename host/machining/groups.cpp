@@ -15,6 +15,14 @@ Machining::~Machining() {
     for (auto& entry : m_chains) free_chains(&entry.second);
 }
 
+bool Machining::UsesView(int number) const {
+    for (const auto& g : m_groups)
+        if (g->machine && g->stock_plane.view == number) return true;
+    for (const auto& op : m_ops)
+        if (op->tpln_view == number) return true;
+    return false;
+}
+
 Machining& MachiningOf(Part& part) { return part.Data<Machining>(); }
 
 Machining& CurrentMachining() { return MachiningOf(CurrentPart()); }

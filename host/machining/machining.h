@@ -83,6 +83,8 @@ public:
     ~Machining();
     Machining(const Machining&) = delete;
     Machining& operator=(const Machining&) = delete;
+    // A machine group's stock plane or an operation's tool plane in that view.
+    bool UsesView(int number) const override;
 
     // --- groups ---
     // Groups in creation order. The records stay at their addresses until the part is closed.

@@ -4,6 +4,10 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -45,6 +49,60 @@ private:
 
 std::string Units(bool metric) { return metric ? "mm" : "inch"; }
 
+// The file as an SQLite URI that opens it read-only and immutable: no lock is taken and no journal
+// or write-ahead log beside it is looked at, so nothing can be written or rolled into the file.
+std::string ReadOnlyUri(const std::string& native) {
+    std::error_code ec;
+    std::string path = std::filesystem::absolute(native, ec).string();
+    if (ec) path = native;
+    static const char hex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || std::strchr("/-._~", c)) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri + "?mode=ro&immutable=1";
+}
+
+// Whether an existing file is a tool library of this version, looked at without any chance of
+// changing it: empty when it is, else why not. An empty file is refused too: it cannot be told
+// from a file that someone else made and keeps empty (a placeholder, a lock, a database being set
+// up), and a new name makes a new library.
+std::string ProbeLibrary(const std::string& native) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(native, ec);
+    if (ec) return ec.message();
+    if (size == 0) return "an empty file is no tool library";
+    sqlite3* db = nullptr;
+    std::string why;
+    if (sqlite3_open_v2(ReadOnlyUri(native).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+        why = db ? sqlite3_errmsg(db) : "out of memory";
+    } else {
+        Statement marker(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'kelvo_tool_library'");
+        if (!marker.Ok() || sqlite3_step(marker.get()) != SQLITE_ROW) {
+            why = sqlite3_errmsg(db);
+        } else if (sqlite3_column_int(marker.get(), 0) == 0) {
+            why = "the file is no tool library";
+        } else {
+            Statement version(db, "SELECT version FROM kelvo_tool_library WHERE format = 'kelvo-tool-library'");
+            const int step = version.Ok() ? sqlite3_step(version.get()) : SQLITE_ERROR;
+            if (step == SQLITE_ROW)
+                why = sqlite3_column_int(version.get(), 0) == 1 ? "" : "the tool library is of another version";
+            else if (step == SQLITE_DONE)
+                why = "the file is no tool library";
+            else
+                why = sqlite3_errmsg(db);
+        }
+    }
+    sqlite3_close(db);
+    return why;
+}
+
 }  // namespace
 
 namespace Cnc { namespace Tool {
@@ -82,44 +140,39 @@ bool ToolLibrarySystem::OpenLibrary(const CString& path, bool create, bool appen
     const bool existed = std::filesystem::exists(native, ec);
     if (!existed && !create) return Fail("no library " + native);
     if (existed && !append) return Fail(native + " exists and is not to be added to");
+    if (existed) {
+        const std::string why = ProbeLibrary(native);
+        if (!why.empty()) return Fail("cannot use " + native + ": " + why);
+    } else {
+        // SQLite would delete a journal or log it finds beside a new file: someone's leftovers stay.
+        for (const char* side : {"-journal", "-wal"})
+            if (std::filesystem::exists(native + side, ec))
+                return Fail("cannot make " + native + ": " + native + side + " lies beside it");
+        // The name is taken here, so that a file someone makes meanwhile is not written into.
+        FILE* made = std::fopen(native.c_str(), "wx");
+        if (!made) return Fail("cannot make " + native + ": " + std::strerror(errno));
+        std::fclose(made);
+    }
 
     sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-    if (sqlite3_open_v2(native.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-        const std::string why = db ? sqlite3_errmsg(db) : "out of memory";
-        sqlite3_close(db);
-        return Fail("cannot open " + native + ": " + why);
-    }
-    sqlite3_busy_timeout(db, 2000);
-    // What the file holds decides: nothing yet (a new library), a tool library, or something else.
-    bool ok = false;
     std::string why;
-    {
-        Statement tables(db, "SELECT count(*), sum(name = 'kelvo_tool_library') FROM sqlite_master WHERE type = 'table'");
-        if (!tables.Ok() || sqlite3_step(tables.get()) != SQLITE_ROW) {
-            why = sqlite3_errmsg(db);
-        } else if (sqlite3_column_int(tables.get(), 0) == 0) {
-            char* error = nullptr;
-            ok = sqlite3_exec(db, (std::string("BEGIN IMMEDIATE;") + kSchema + "COMMIT;").c_str(), nullptr, nullptr,
-                              &error) == SQLITE_OK;
-            if (!ok) {
-                why = error ? error : "cannot write";
-                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            }
-            sqlite3_free(error);
-        } else if (sqlite3_column_int(tables.get(), 1) == 0) {
-            why = "the database is no tool library";
-        } else {
-            Statement version(db, "SELECT version FROM kelvo_tool_library WHERE format = 'kelvo-tool-library'");
-            ok = version.Ok() && sqlite3_step(version.get()) == SQLITE_ROW && sqlite3_column_int(version.get(), 0) == 1;
-            if (!ok) why = "the tool library is of another version";
+    if (sqlite3_open_v2(native.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        why = db ? sqlite3_errmsg(db) : "out of memory";
+    } else {
+        sqlite3_busy_timeout(db, 2000);
+        char* error = nullptr;
+        if (!existed && sqlite3_exec(db, (std::string("BEGIN IMMEDIATE;") + kSchema + "COMMIT;").c_str(), nullptr,
+                                     nullptr, &error) != SQLITE_OK) {
+            why = error ? error : "cannot write";
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         }
+        sqlite3_free(error);
     }
-    if (!ok) {
+    if (!why.empty()) {
         sqlite3_close(db);
-        // A file that the failed open made is not left behind.
+        // The file that this open made is not left behind.
         if (!existed) std::filesystem::remove(native, ec);
-        return Fail("cannot use " + native + ": " + why);
+        return Fail("cannot " + std::string(existed ? "open " : "make ") + native + ": " + why);
     }
     m_db = db;
     m_path = native;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <set>
 
 namespace camhost {
 
@@ -23,6 +24,35 @@ struct Part::Change {
     ent before;
     std::shared_ptr<const SplineCurve> spline;
     std::shared_ptr<const MeshSurface> mesh;
+};
+
+// The levels, views and planes of the part when a transaction begins.
+struct Part::Layout {
+    std::map<int, PartLevel> levels;
+    std::set<int> views;
+    std::set<int> planes;
+};
+
+// What a transaction did to them: brought new ones, changed levels that were there.
+struct Part::LayoutChange {
+    struct LevelChange {
+        int number;
+        PartLevel before, after;
+    };
+    std::vector<int> levels;
+    std::vector<LevelChange> changedLevels;
+    std::vector<int> views;
+    std::vector<int> planes;  // in the order added
+};
+
+struct Part::Mark {
+    size_t journal;  // where the transaction's entity changes begin
+    Layout layout;
+};
+
+struct Part::Step {
+    std::vector<Change> changes;
+    LayoutChange layout;
 };
 
 namespace {
@@ -49,6 +79,7 @@ std::array<COLORREF, 256> DefaultColorTable() {
 }
 
 PartData::~PartData() = default;
+bool PartData::UsesView(int) const { return false; }
 
 Part::Part() : m_colors(DefaultColorTable()) {
     m_levels[1] = PartLevel{};
@@ -259,39 +290,119 @@ bool Part::SetLevelName(int number, const std::u16string& name) {
     return true;
 }
 
-void Part::UndoStart() { m_marks.push_back(m_journal.size()); }
+void Part::UndoStart() {
+    Layout layout{m_levels, {}, {}};
+    for (const View* v : m_planes.GetViews()) layout.views.insert(v->GetID());
+    for (const Plane* p : m_planes.GetPlanePtrs(false)) layout.planes.insert(p->GetID());
+    m_marks.push_back(Mark{m_journal.size(), std::move(layout)});
+}
+
+int Part::OpenTransactions() const { return static_cast<int>(m_marks.size()); }
+int Part::UndoStepCount() const { return static_cast<int>(m_steps.size()); }
 
 void Part::UndoCommit() {
     if (m_marks.empty()) return;
+    const Mark mark = std::move(m_marks.back());
     m_marks.pop_back();
     if (!m_marks.empty()) return;
-    m_steps.push_back(std::move(m_journal));
+    m_steps.push_back(Step{std::move(m_journal), LayoutSince(mark.layout)});
     m_journal.clear();
 }
 
 void Part::UndoTerminate() {
     if (m_marks.empty()) return;
-    const size_t from = m_marks.back();
+    const Mark mark = std::move(m_marks.back());
     m_marks.pop_back();
-    Rollback(m_journal, from);
+    Rollback(m_journal, mark.journal);
+    TakeBack(LayoutSince(mark.layout), nullptr);
 }
 
-bool Part::UndoLastStep() {
+bool Part::UndoLastStep(std::vector<std::string>* kept) {
     if (!m_marks.empty() || m_steps.empty()) return false;
-    Rollback(m_steps.back(), 0);
+    Step step = std::move(m_steps.back());
     m_steps.pop_back();
+    Rollback(step.changes, 0);
+    TakeBack(step.layout, kept);
     return true;
 }
 
-bool Part::NewestStepCounts(int& added, int& deleted, int& changed) const {
-    added = deleted = changed = 0;
+bool Part::NewestStepCounts(StepCounts& counts) const {
+    counts = StepCounts{};
     if (m_steps.empty()) return false;
-    for (const Change& c : m_steps.back()) {
-        if (c.kind == Change::Added) ++added;
-        if (c.kind == Change::Deleted) ++deleted;
-        if (c.kind == Change::Changed) ++changed;
+    const Step& step = m_steps.back();
+    for (const Change& c : step.changes) {
+        if (c.kind == Change::Added) ++counts.added;
+        if (c.kind == Change::Deleted) ++counts.deleted;
+        if (c.kind == Change::Changed) ++counts.changed;
     }
+    counts.levelsAdded = static_cast<int>(step.layout.levels.size());
+    counts.levelsChanged = static_cast<int>(step.layout.changedLevels.size());
+    counts.views = static_cast<int>(step.layout.views.size());
+    counts.planes = static_cast<int>(step.layout.planes.size());
     return true;
+}
+
+Part::LayoutChange Part::LayoutSince(const Layout& before) const {
+    LayoutChange change;
+    for (const auto& [number, level] : m_levels) {
+        auto was = before.levels.find(number);
+        if (was == before.levels.end())
+            change.levels.push_back(number);
+        else if (was->second.name != level.name || was->second.visible != level.visible)
+            change.changedLevels.push_back({number, was->second, level});
+    }
+    for (const View* v : m_planes.GetViews())
+        if (!before.views.count(v->GetID())) change.views.push_back(v->GetID());
+    for (const Plane* p : m_planes.GetPlanePtrs(false))
+        if (!before.planes.count(p->GetID())) change.planes.push_back(p->GetID());
+    return change;
+}
+
+bool Part::ViewInUse(int number) const {
+    for (const Plane* p : m_planes.GetPlanePtrs(false))
+        if (p->GetViewNo() == number) return true;
+    for (const DB_LIST_ENT* node = m_head; node; node = node->next)
+        if (node->eptr->kind == ENT_ARC && node->eptr->u.ar.view == number) return true;
+    for (const auto& entry : m_data)
+        if (entry.second && entry.second->UsesView(number)) return true;
+    return false;
+}
+
+// After the entities: planes first, as they hold views.
+void Part::TakeBack(const LayoutChange& change, std::vector<std::string>* kept) {
+    auto keep = [kept](std::string line) {
+        if (kept) kept->push_back(std::move(line));
+    };
+    for (auto id = change.planes.rbegin(); id != change.planes.rend(); ++id) {
+        bool active = false;
+        for (int type = 0; type < 4; ++type) active = active || m_planes.GetActivePlaneID(static_cast<PlaneType>(type)) == *id;
+        if (active)
+            keep("plane " + std::to_string(*id) + ": it is active");
+        else
+            m_planes.RemovePlane(*id);
+    }
+    for (auto number = change.views.rbegin(); number != change.views.rend(); ++number) {
+        if (ViewInUse(*number))
+            keep("view " + std::to_string(*number) + ": a plane or an arc is in it");
+        else
+            m_planes.RemoveView(*number);
+    }
+    std::set<int> used;
+    if (!change.levels.empty())
+        for (const DB_LIST_ENT* node = m_head; node; node = node->next) used.insert(node->eptr->level);
+    for (int number : change.levels) {
+        if (used.count(number))
+            keep("level " + std::to_string(number) + ": entities lie on it");
+        else
+            m_levels.erase(number);
+    }
+    for (const LayoutChange::LevelChange& c : change.changedLevels) {
+        auto level = m_levels.find(c.number);
+        if (level == m_levels.end()) continue;
+        if (level->second.name == c.after.name) level->second.name = c.before.name;
+        if (level->second.visible == c.after.visible) level->second.visible = c.before.visible;
+    }
+    m_changed = true;
 }
 
 // Newest first, so that a deleted entity's predecessor is back in the list before it is.

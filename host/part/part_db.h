@@ -21,6 +21,8 @@ namespace camhost {
 // Base of the data that other parts of the host keep with a part (machine groups, tools, ...).
 struct KELVO_EXPORT PartData {
     virtual ~PartData();
+    // Whether the data refers to the part's view of that number (an undo keeps such a view).
+    virtual bool UsesView(int number) const;
 };
 
 struct PartLevel {
@@ -103,20 +105,40 @@ public:
     void SetChanged(bool changed) { m_changed = changed; }
 
     // --- undo ---
+    // A transaction journals the entity changes. Of levels, views and planes it holds what it
+    // brought (levels, views and planes that were not there when it began) and the names and
+    // visibility it changed of the levels that were; taking it back removes what it brought and
+    // gives those levels their old name and visibility (unless they were changed again since).
+    // What the part still uses stays: a level that entities lie on, a view that a plane, an arc
+    // or the part's other data is in, an active plane.
     void UndoStart();
     void UndoCommit();
+    // Takes back the innermost open transaction.
     void UndoTerminate();
-    int OpenTransactions() const { return static_cast<int>(m_marks.size()); }
-    int UndoStepCount() const { return static_cast<int>(m_steps.size()); }
-    // Takes back the newest undo step; false when there is none or a transaction is open.
-    bool UndoLastStep();
-    // What the newest undo step holds: entities added, deleted and changed (moved); false when
-    // there is no step.
-    bool NewestStepCounts(int& added, int& deleted, int& changed) const;
+    int OpenTransactions() const;
+    int UndoStepCount() const;
+    // Takes back the newest undo step; false when there is none or a transaction is open. kept
+    // (may be null) receives a line for each level, view or plane of the step that stays, and why.
+    bool UndoLastStep(std::vector<std::string>* kept = nullptr);
+    // What an undo step holds: entities added, deleted and changed (moved); levels added and
+    // levels whose name or visibility changed; views and planes added.
+    struct StepCounts {
+        int added = 0, deleted = 0, changed = 0;
+        int levelsAdded = 0, levelsChanged = 0, views = 0, planes = 0;
+    };
+    // False when there is no step.
+    bool NewestStepCounts(StepCounts& counts) const;
 
 private:
     struct Record;
     struct Change;
+    struct Layout;
+    struct LayoutChange;
+    struct Mark;
+    struct Step;
+    LayoutChange LayoutSince(const Layout& before) const;
+    void TakeBack(const LayoutChange& change, std::vector<std::string>* kept);
+    bool ViewInUse(int number) const;
     void Link(Record* rec, DB_LIST_ENT* after);
     void Unlink(Record* rec);
     void Rollback(std::vector<Change>& changes, size_t from);
@@ -140,8 +162,8 @@ private:
     std::map<std::string, std::unique_ptr<PartData>> m_data;
 
     std::vector<Change> m_journal;
-    std::vector<size_t> m_marks;
-    std::vector<std::vector<Change>> m_steps;
+    std::vector<Mark> m_marks;
+    std::vector<Step> m_steps;
 };
 
 // The part the host has open.

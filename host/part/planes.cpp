@@ -238,6 +238,14 @@ Plane* MastercamPlanes::Add(const Plane& plane, bool newId) {
     return m_planes.back().get();
 }
 
+bool MastercamPlanes::RemovePlane(int id) {
+    return std::erase_if(m_planes, [id](const std::unique_ptr<Plane>& p) { return p->GetID() == id; }) != 0;
+}
+
+bool MastercamPlanes::RemoveView(int number) {
+    return std::erase_if(m_views, [number](const std::unique_ptr<View>& v) { return v->GetID() == number; }) != 0;
+}
+
 View* MastercamPlanes::GetView(int number) const {
     for (const auto& v : m_views)
         if (v->GetID() == number) return v.get();

@@ -6,6 +6,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "win/user.h"
+
 namespace camhost {
 
 namespace {
@@ -33,27 +35,7 @@ const std::vector<std::string>& TranscriptLines() { return State().lines; }
 void ClearTranscript() { State().lines.clear(); }
 void SetTranscriptEcho(bool echo) { State().echo = echo; }
 
-std::string Quote(const std::string& utf8) {
-    std::string out = "\"";
-    for (char c : utf8) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned char>(c));
-                out += buf;
-            } else {
-                out += c;
-            }
-        }
-    }
-    return out + "\"";
-}
+std::string Quote(const std::string& utf8) { return KelvoQuote(utf8); }
 
 std::string Quote(const std::u16string& text) { return Quote(KelvoUtf16ToUtf8(text)); }
 

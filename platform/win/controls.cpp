@@ -231,6 +231,14 @@ LRESULT StaticProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         return s->Set(IMAGE_ICON, reinterpret_cast<HANDLE>(wParam));
     case STM_GETICON:
         return s->Get(IMAGE_ICON);
+    case WM_SETTEXT: {
+        const LRESULT set = DefWindowProcW(w, msg, wParam, lParam);
+        // What a program writes into a dialog's static is what a person reads there.
+        if (w->parent && w->parent->isDialog && !w->parent->destroying)
+            KelvoRecord("dialog", KelvoDescribeWindow(w) + " of " + KelvoDescribeWindow(w->parent) + " shows " +
+                                      KelvoQuote(KelvoUtf16ToUtf8(w->text)));
+        return set;
+    }
     case WM_GETDLGCODE:
         return DLGC_STATIC;
     default:

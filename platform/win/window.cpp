@@ -2,6 +2,7 @@
 #include <afxwin.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <set>
@@ -55,6 +56,28 @@ void KelvoSetUserAgent(KelvoUserAgent* agent) { WS().agent = agent; }
 KelvoUserAgent* KelvoGetUserAgent() { return WS().agent; }
 void KelvoRecord(const std::string& category, const std::string& text) {
     if (WS().agent) WS().agent->Record(category, text);
+}
+
+std::string KelvoQuote(const std::string& utf8) {
+    std::string out = "\"";
+    for (char c : utf8) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned char>(c));
+                out += buf;
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out + "\"";
 }
 
 void KelvoRegisterClass(const std::u16string& name, WNDPROC proc) { WS().classes[Lower(name)] = proc; }

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "ModelessDialog.h"
@@ -177,6 +179,13 @@ TEST_F(GripantaTest, TheSampleBecomesAHolderOfItsNineStagesInTheChosenLibrary) {
     EXPECT_FALSE(Looks()["add-before"].enabled);
     EXPECT_FALSE(Looks()["flip-before"].enabled);
     EXPECT_EQ(Looks()["count"].text, "Segments: 9");
+    // The count as the person sees it, once, right after the dialog comes back.
+    const std::vector<std::string>& lines = camhost::TranscriptLines();
+    const auto shown = std::find(lines.begin(), lines.end(),
+                                 "dialog: control 18051 of dialog 29000 \"Tool holder\" shows \"Segments: 9\"");
+    ASSERT_NE(shown, lines.end()) << kelvotest::TranscriptText();
+    EXPECT_EQ(*(shown - 1), "dialog: restored dialog 29000 \"Tool holder\"");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), *shown), 1);
     EXPECT_TRUE(Looks()["add-after"].enabled);
     EXPECT_TRUE(Looks()["flip-after"].enabled);
     EXPECT_TRUE(kelvotest::TranscriptHas("minimised dialog 29000")) << kelvotest::TranscriptText();
@@ -306,16 +315,37 @@ TEST_F(GripantaTest, ACancelledLibraryChoiceShowsTheMessageAndClosesTheDialog) {
     EXPECT_FALSE(fs::exists(Library()));
 }
 
-TEST_F(GripantaTest, ALibraryFileThatIsNoDatabaseIsRefusedAndKeepsItsBytes) {
-    OpenSample();
-    std::string bytes = "SQLite format 3";
-    bytes += std::string(200, '\x5a') + "not a database\n";
-    kelvotest::WriteText(Library(), bytes);
-    Run(Steps({SelectSample(), AddToLibrary()}));
-    EXPECT_TRUE(kelvotest::TranscriptHas("msgbox: \"The holder was not saved in a tool library.\""))
-        << kelvotest::TranscriptText();
-    EXPECT_EQ(kelvotest::ReadText(Library()), bytes);
-    EXPECT_FALSE(fs::exists(Library() + "-journal"));
+TEST_F(GripantaTest, ALibraryFileThatIsNoToolLibraryIsRefusedAndKeepsItsBytes) {
+    std::string noDatabase = "SQLite format 3";
+    noDatabase += std::string(200, '\x5a') + "not a database\n";
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {"no database", [&](const std::string& p) { kelvotest::WriteText(p, noDatabase); }},
+        // Someone's database that holds no table: a view only.
+        {"a view only",
+         [](const std::string& p) {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+             EXPECT_EQ(sqlite3_exec(db, "CREATE VIEW answer AS SELECT 42", nullptr, nullptr, nullptr), SQLITE_OK);
+             sqlite3_close(db);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenSample();
+        fs::remove(Library());
+        c.make(Library());
+        const std::string bytes = kelvotest::ReadText(Library());
+        Run(Steps({SelectSample(), AddToLibrary()}));
+        EXPECT_TRUE(kelvotest::TranscriptHas("host: tool library: cannot use " + Library() + ": "))
+            << kelvotest::TranscriptText();
+        EXPECT_TRUE(kelvotest::TranscriptHas("msgbox: \"The holder was not saved in a tool library.\""));
+        EXPECT_FALSE(kelvotest::TranscriptHas("tool library: stored"));
+        EXPECT_TRUE(kelvotest::ReadText(Library()) == bytes);
+        EXPECT_FALSE(fs::exists(Library() + "-journal"));
+    }
 }
 
 TEST_F(GripantaTest, AnInchPartRoundsTheStagesToThreeDecimals) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "cam_toollib.h"
 #include "part/part_file.h"
@@ -53,6 +54,41 @@ void Exec(const std::string& path, const char* sql) {
     sqlite3_close(db);
 }
 
+// The database that the statements leave while its connection is still open (a crash at that
+// moment), copied to path with the journal or write-ahead log beside it.
+void CopyOpenDatabase(const std::string& path, const char* sql) {
+    const std::string scratch = path + ".scratch";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(scratch.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    for (const char* side : {"", "-journal", "-wal"})
+        if (fs::exists(scratch + side)) fs::copy_file(scratch + side, path + side);
+    sqlite3_close(db);
+    for (const char* side : {"", "-journal", "-wal", "-shm"}) fs::remove(scratch + side);
+}
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> FolderBytes(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder))
+        files[e.path().filename().string()] = kelvotest::ReadText(e.path().string());
+    return files;
+}
+
+// The names of the files that differ between two looks at a folder (made, changed or gone).
+std::string Changed(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after) {
+    std::string names;
+    for (const auto& [name, bytes] : after) {
+        auto it = before.find(name);
+        if (it == before.end() || it->second != bytes) names += " " + name;
+    }
+    for (const auto& entry : before)
+        if (!after.count(entry.first)) names += " " + entry.first + " (gone)";
+    return names;
+}
+
 class ToolLibraryTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -88,6 +124,19 @@ TEST_F(ToolLibraryTest, AMissingLibraryIsMadeAndTakesHoldersAndToolsInOrder) {
               (std::vector<std::string>{"End mill|inch|10|4|0.25"}));
 }
 
+// The library is looked at read-only before it is added to: a name with characters that mean
+// something in a file URI still names the file itself.
+TEST_F(ToolLibraryTest, AnExistingLibraryIsFoundWhateverItsNameHolds) {
+    const std::string path = fs::path(m_path).parent_path().string() + "/holders #1?%20 ä.tooldb";
+    const CString name(KelvoUtf8ToUtf16(path).c_str());
+    for (const char* holder : {"First", "Second"}) {
+        ToolLibrarySystem library;
+        ASSERT_TRUE(library.OpenLibrary(name, true, true)) << library.LastError();
+        EXPECT_TRUE(library.Add(Holder(KelvoUtf8ToUtf16(holder).c_str(), {{10, 10, 10}})));
+    }
+    EXPECT_EQ(Query(path, "SELECT name FROM holders"), (std::vector<std::string>{"First", "Second"}));
+}
+
 TEST_F(ToolLibraryTest, AFailedAddLeavesTheLibraryAsItWas) {
     {
         ToolLibrarySystem library;
@@ -121,16 +170,61 @@ TEST_F(ToolLibraryTest, FilesThatAreNoToolLibraryAreRefusedUntouched) {
              Exec(p, "CREATE TABLE kelvo_tool_library (format TEXT, version INTEGER);"
                      "INSERT INTO kelvo_tool_library VALUES ('kelvo-tool-library', 2)");
          }},
+        // Databases without a table of their own: schema objects of other kinds, header fields.
+        {"a view only", [](const std::string& p) { Exec(p, "CREATE VIEW answer AS SELECT 42"); }},
+        {"a trigger on a view",
+         [](const std::string& p) {
+             Exec(p, "CREATE VIEW answer AS SELECT 42 AS a;"
+                     "CREATE TRIGGER keep INSTEAD OF INSERT ON answer BEGIN SELECT RAISE(ABORT, 'no'); END");
+         }},
+        {"header settings only", [](const std::string& p) { Exec(p, "PRAGMA user_version = 7; PRAGMA application_id = 42"); }},
+        {"a table with an index", [](const std::string& p) { Exec(p, "CREATE TABLE t (a); CREATE INDEX t_a ON t (a)"); }},
+        {"a marker table without its row",
+         [](const std::string& p) { Exec(p, "CREATE TABLE kelvo_tool_library (format TEXT, version INTEGER)"); }},
+        {"an empty file", [](const std::string& p) { kelvotest::WriteText(p, ""); }},
+        // A crash in the middle of someone's transaction: the hot journal would take the file back.
+        {"a hot journal beside the file",
+         [](const std::string& p) {
+             CopyOpenDatabase(p, "PRAGMA cache_size = 2; CREATE VIEW answer AS SELECT 42; BEGIN;"
+                                 "CREATE TABLE filler (b BLOB);"
+                                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60)"
+                                 "  INSERT INTO filler SELECT randomblob(3000) FROM n");
+             ASSERT_TRUE(fs::exists(p + "-journal"));
+         }},
+        // A view that so far lives only in the write-ahead log beside the file.
+        {"a write-ahead log beside the file",
+         [](const std::string& p) {
+             CopyOpenDatabase(p, "PRAGMA journal_mode = WAL; CREATE VIEW answer AS SELECT 42");
+             ASSERT_TRUE(fs::exists(p + "-wal"));
+         }},
     };
+    const std::string folder = fs::path(m_path).parent_path().string();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove(m_path);
+        for (const char* side : {"", "-journal", "-wal", "-shm"}) fs::remove(m_path + side);
         c.make(m_path);
         const std::string before = kelvotest::ReadText(m_path);
+        const std::map<std::string, std::string> folderBefore = FolderBytes(folder);
         ToolLibrarySystem library;
         EXPECT_FALSE(library.OpenLibrary(Path(), true, true));
+        EXPECT_NE(library.LastError().find("cannot use"), std::string::npos) << library.LastError();
         EXPECT_FALSE(library.Add(Holder(u"H", {{1, 1, 1}})));
-        EXPECT_EQ(kelvotest::ReadText(m_path), before);
+        library.CloseLibrary();
+        EXPECT_TRUE(kelvotest::ReadText(m_path) == before);
+        EXPECT_EQ(Changed(folderBefore, FolderBytes(folder)), "") << "the file, what lies beside it, nothing added";
+    }
+}
+
+// A journal or log without its database is someone's leftover: a new library is not made over it.
+TEST_F(ToolLibraryTest, AMissingFileWithLeftoversBesideItIsNotMade) {
+    for (const char* side : {"-journal", "-wal"}) {
+        SCOPED_TRACE(side);
+        kelvotest::WriteText(m_path + side, "someone's pages");
+        ToolLibrarySystem library;
+        EXPECT_FALSE(library.OpenLibrary(Path(), true, true));
+        EXPECT_FALSE(fs::exists(m_path));
+        EXPECT_EQ(kelvotest::ReadText(m_path + side), "someone's pages");
+        fs::remove(m_path + side);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cam_graphics.h"
 #include "cam_input.h"
 #include "cam_part.h"
 #include "cam_planes.h"

@@ -11,6 +11,7 @@
 #include "cam_selection.h"
 #include "cam_transform.h"
 #include "cam_undo.h"
+#include "app/host_app.h"
 #include "part_fixture.h"
 #include "session/session.h"
 
@@ -59,6 +60,56 @@ TEST_F(MergeAndMoveTest, TheFileManagerMergesEntitiesLevelsAndPlanesWithFreshIds
 
     EXPECT_TRUE(camhost::CurrentPart().UndoLastStep());
     EXPECT_EQ(ListIds(), (std::vector<int>{1}));
+}
+
+// What a merge brings besides entities goes with its undo step, or with the transaction it runs
+// in; what the part uses by then stays, so that the part still saves and opens again.
+TEST_F(MergeAndMoveTest, UndoTakesBackTheLevelsViewsAndPlanesAMergeBroughtUnlessStillInUse) {
+    const std::string dir = kelvotest::TempDir("merge-undo");
+    kelvotest::WriteText(dir + "/source.kpart", kSource);
+    camhost::Part& part = camhost::CurrentPart();
+    part.AddEntity(parttest::Line(0, 0, 1, 0), false);
+    auto files = Mastercam::CHookAPI::IO::GetFileManager();
+    MastercamPlanes& planes = Cnc::Globals::Planes::GetPlanes();
+    const size_t planesBefore = planes.GetPlanePtrs(false).size(), viewsBefore = planes.GetViews().size();
+
+    // A transaction given up: all of it goes.
+    UndoTransStart();
+    ASSERT_TRUE(files->MergeFile(Wide(dir + "/source.kpart"), nullptr));
+    UndoTransTerminate();
+    EXPECT_EQ(ListIds(), (std::vector<int>{1}));
+    EXPECT_EQ(part.FindLevel(5), nullptr);
+    EXPECT_EQ(planes.GetViews().size(), viewsBefore);
+    EXPECT_EQ(planes.GetPlanePtrs(false).size(), planesBefore);
+
+    // An undo step, after which the person drew on the merged level and made the merged plane
+    // active, which keeps its view too.
+    UndoTransStart();
+    ASSERT_TRUE(files->MergeFile(Wide(dir + "/source.kpart"), nullptr));
+    UndoTransCommit();
+    const Plane* merged = planes.GetPlanePtrs(false).back();
+    ASSERT_EQ(merged->GetName(), CString(u"Tilted"));
+    const int view = merged->GetViewNo();
+    ASSERT_TRUE(planes.SetActivePlane(PlaneType::Construction, merged->GetID()));
+    part.AddEntity(parttest::Line(0, 0, 0, 1, 5), false);
+    auto undo = camhost::ParseScript("undo\n", "test");
+    ASSERT_TRUE(undo.ok) << undo.error;
+    camhost::ClearTranscript();
+    ASSERT_TRUE(camhost::RunScript(undo.steps, dir));
+    EXPECT_EQ(ListIds(), (std::vector<int>{1, 6}));
+    ASSERT_NE(part.FindLevel(5), nullptr);
+    EXPECT_EQ(part.FindLevel(5)->name, u"Jaw");
+    EXPECT_NE(planes.GetView(view), nullptr);
+    EXPECT_EQ(planes.GetPlanePtrs(false).size(), planesBefore + 1);
+    for (const std::string& line : {std::string("undo: kept level 5: entities lie on it"),
+                                    "undo: kept view " + std::to_string(view) + ": a plane or an arc is in it",
+                                    "undo: kept plane " + std::to_string(merged->GetID()) + ": it is active"})
+        EXPECT_TRUE(kelvotest::TranscriptHas(line)) << line << "\n" << kelvotest::TranscriptText();
+
+    const std::string saved = dir + "/after-undo.kpart";
+    ASSERT_TRUE(camhost::SavePartFile(saved));
+    const camhost::PartFileResult reopened = camhost::LoadPartFile(saved);
+    EXPECT_TRUE(reopened) << reopened.description;
 }
 
 TEST_F(MergeAndMoveTest, AMergeThatCannotFitOrLoadChangesNothing) {

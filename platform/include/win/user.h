@@ -33,6 +33,9 @@ public:
 KELVO_PLATFORM_API void KelvoSetUserAgent(KelvoUserAgent* agent);
 KELVO_PLATFORM_API KelvoUserAgent* KelvoGetUserAgent();
 KELVO_PLATFORM_API void KelvoRecord(const std::string& category, const std::string& text);
+// A UTF-8 text in double quotes for a transcript line, with quotes, backslashes and control
+// characters escaped, so that it stays on its line.
+KELVO_PLATFORM_API std::string KelvoQuote(const std::string& utf8);
 
 // What a person does to a window. Each answers false, and changes nothing, when the window is
 // missing, hidden or disabled, as a real click on it would do nothing.
