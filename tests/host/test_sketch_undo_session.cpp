@@ -37,7 +37,7 @@ TEST(SketchUndoSession, APartSavedAfterTheUndoOpensAgainWithTheOperationAndItsTo
         kelvotest::RunHostScript(dir, std::string(kSketchTakenBack) + "save undone.kpart\nopen undone.kpart\noperations\n");
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     for (const char* line : {
-             "host: undo: took back the last step (2 entities added, 0 deleted, 0 changed)",
+             "host: undo: took back the last step (2 entities added, 0 deleted, 0 changed;",
              "host: operation 1: its chains name entities 5, 6 that the part no longer holds or that cannot be chained: left out of the file",
              "part: opened ",
              "operations: operation 1 \"\" in \"Toolpath Group-1\"",
