@@ -338,17 +338,21 @@ private:
         const double steps[] = {0.5, -0.5, 1, -1, 1.5, -2, 0.999999, 1.000001};
         return steps[Int(0, 7)] * (std::isfinite(tol) ? tol : 1.0);
     }
-    // The corner, or a point beside it on one axis.
+    // The corner, or a point beside it on one axis; beside a far corner along x mostly.
     p_3d At(int corner) {
         p_3d p = m_corners[corner];
-        if (Int(0, 5) == 0) (Int(0, 2) == 0 ? p.x : Int(0, 1) ? p.y : p.z) += Offset();
+        if (std::fabs(p.x) > 1e6 && Int(0, 2)) p.x += Offset();
+        else if (Int(0, 5) == 0) (Int(0, 2) == 0 ? p.x : Int(0, 1) ? p.y : p.z) += Offset();
         return p;
     }
     int Corner() { return Int(0, int(m_corners.size()) - 1); }
     p_3d End() { return At(Corner()); }
-    // A corner on a lattice one unit apart, or now and then far out.
+    // A corner on a lattice one unit apart, or now and then far out: around 2^51 tol, where keys of a
+    // grid of cells twice tol across would pass 2^50, or out to the largest doubles.
     int NewCorner() {
-        const double far[] = {2.3e11, -4.6e11, 1e15, 1e300, -1e300, 0.5 * std::numeric_limits<double>::max()};
+        const double unit = tol > 0 && std::isfinite(tol) ? tol : 1.0;
+        const double far[] = {std::ldexp(unit, Int(49, 53)), -std::ldexp(unit, Int(49, 53)), 1e15, 1e300,
+                              -1e300, 0.5 * std::numeric_limits<double>::max()};
         m_corners.push_back(Int(0, 9) == 0 ? p_3d{far[Int(0, 5)], double(Int(0, 19)), 0.0}
                                            : p_3d{double(Int(0, 19)), double(Int(0, 19)), double(Int(0, 1))});
         return int(m_corners.size()) - 1;
