@@ -347,11 +347,11 @@ private:
     }
     int Corner() { return Int(0, int(m_corners.size()) - 1); }
     p_3d End() { return At(Corner()); }
-    // A corner on a lattice one unit apart, or now and then far out: around 2^51 tol, where keys of a
-    // grid of cells twice tol across would pass 2^50, or out to the largest doubles.
+    // A corner on a lattice one unit apart, or now and then far out: 2^36 to 2^56 tol, where keys of
+    // a grid of cells a few tol across run out, or out to the largest doubles.
     int NewCorner() {
         const double unit = tol > 0 && std::isfinite(tol) ? tol : 1.0;
-        const double far[] = {std::ldexp(unit, Int(49, 53)), -std::ldexp(unit, Int(49, 53)), 1e15, 1e300,
+        const double far[] = {std::ldexp(unit, Int(36, 56)), -std::ldexp(unit, Int(36, 56)), 1e15, 1e300,
                               -1e300, 0.5 * std::numeric_limits<double>::max()};
         m_corners.push_back(Int(0, 9) == 0 ? p_3d{far[Int(0, 5)], double(Int(0, 19)), 0.0}
                                            : p_3d{double(Int(0, 19)), double(Int(0, 19)), double(Int(0, 1))});
