@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <windows.h>
@@ -148,9 +149,14 @@ public:
 private:
     friend class camhost::Part;
     friend struct PlaneAccess;
+    Plane* Store(std::unique_ptr<Plane> plane);
+    View* Store(std::unique_ptr<View> view);
     camhost::Part* m_owner = nullptr;  // marked changed when a plane is added
     std::vector<std::unique_ptr<Plane>> m_planes;
     std::vector<std::unique_ptr<View>> m_views;
+    // Stored planes and views keep their id, so these stay in step with the lists.
+    std::unordered_map<int, Plane*> m_planeById;
+    std::unordered_map<int, View*> m_viewByNumber;
     int m_active[4];
 };
 
