@@ -11,6 +11,7 @@
 #include "floor_write.h"
 #include "part/part_db.h"
 #include "part/part_file.h"
+#include "read_whole.h"
 #include "wavy_sheet.h"
 
 namespace {
@@ -34,18 +35,6 @@ const std::string& BigPart() {
         return file;
     }();
     return path;
-}
-
-std::string ReadWhole(const std::string& path) {
-    std::string bytes;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        std::fseek(f, 0, SEEK_END);
-        bytes.resize(static_cast<size_t>(std::ftell(f)));
-        std::fseek(f, 0, SEEK_SET);
-        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
-        std::fclose(f);
-    }
-    return bytes;
 }
 
 // The base64 text of the field `key` in the file's text.

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include <windows.h>
@@ -163,7 +164,8 @@ extern KELVO_EXPORT operation cur_op;
 class EntityMap;
 
 // A list of operations, in list order. Pointers stay valid until the operation is removed or
-// the part is closed; callers may change the records in place (code 2 makes it known).
+// the part is closed; callers may change the records in place (code 2 makes it known). An
+// operation keeps the id the host gave it: storing a record (code 2, UpdateListAndDB) keeps it.
 class KELVO_EXPORT TpMemLookupList {
 public:
     std::int64_t GetSize() const;
@@ -256,10 +258,11 @@ public:
     void Add(int id);
     int GetSize() const { return static_cast<int>(m_ids.size()); }
     int GetAt(int index) const { return m_ids.at(static_cast<size_t>(index)); }
-    void RemoveAll() { m_ids.clear(); }
+    void RemoveAll();
 
 private:
     std::vector<int> m_ids;
+    std::unordered_set<int> m_present;  // the ids of m_ids, for unique arrays
     bool m_unique;
     int m_sort;
 };

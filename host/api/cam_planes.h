@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <windows.h>
@@ -151,9 +152,14 @@ private:
     // For the part's undo: take a plane or view away again; false when there is none.
     bool RemovePlane(int id);
     bool RemoveView(int number);
+    Plane* Store(std::unique_ptr<Plane> plane);
+    View* Store(std::unique_ptr<View> view);
     camhost::Part* m_owner = nullptr;  // marked changed when a plane is added
     std::vector<std::unique_ptr<Plane>> m_planes;
     std::vector<std::unique_ptr<View>> m_views;
+    // Stored planes and views keep their id, so these stay in step with the lists.
+    std::unordered_map<int, Plane*> m_planeById;
+    std::unordered_map<int, View*> m_viewByNumber;
     int m_active[4];
 };
 

@@ -27,10 +27,20 @@ Machining& MachiningOf(Part& part) { return part.Data<Machining>(); }
 
 Machining& CurrentMachining() { return MachiningOf(CurrentPart()); }
 
+void Machining::IndexGroups() const {
+    m_groupIndex.clear();
+    for (const auto& g : m_groups) m_groupIndex.emplace(g->id, g.get());
+}
+
+// Groups are only added; a caller that wrote another id into a group it was handed has the index
+// built again, as the operations' index is.
 op_group* Machining::FindGroup(int id) const {
-    for (const auto& g : m_groups)
-        if (g->id == id) return g.get();
-    return nullptr;
+    auto it = m_groupIndex.find(id);
+    if (it != m_groupIndex.end() && it->second->id != id) {
+        IndexGroups();
+        it = m_groupIndex.find(id);
+    }
+    return it == m_groupIndex.end() ? nullptr : it->second;
 }
 
 int Machining::FreeGroupId(int wanted) const {
@@ -69,6 +79,7 @@ op_group* Machining::AddMachineGroup(const CString& name, std::uint8_t kind, int
     if (newId <= 0) return nullptr;
     auto g = NewGroup(newId, 0, true, name);
     g->machine_kind = kind;
+    m_groupIndex.emplace(newId, g.get());
     m_groups.push_back(std::move(g));
     if (m_currentMachine == 0) m_currentMachine = newId;
     return m_groups.back().get();
@@ -80,6 +91,7 @@ op_group* Machining::AddOperationGroup(int machineId, const CString& name, int i
     const int newId = FreeGroupId(id);
     if (newId <= 0) return nullptr;
     m_groups.push_back(NewGroup(newId, machineId, false, name));
+    m_groupIndex.emplace(newId, m_groups.back().get());
     return m_groups.back().get();
 }
 

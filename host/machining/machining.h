@@ -37,6 +37,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <windows.h>
@@ -45,6 +46,7 @@
 #include "cam_operations.h"
 #include "cam_chains.h"
 #include "cam_tools.h"
+#include "machining/id_positions.h"
 #include "part/part_db.h"
 
 namespace camhost {
@@ -111,11 +113,12 @@ public:
 
     // --- operations, in list order ---
     const std::vector<std::unique_ptr<operation>>& Operations() const { return m_ops; }
+    // By id through an index of the list: null / -1 when no operation has that id.
     operation* FindOperation(int id) const;
     std::int64_t IndexOfOperation(int id) const;
-    // Appends a copy of op. id 0 gives it a new id (NewItemId, written back into op); another id
-    // must be free. False, adding nothing, when the id is taken, no id is free or op's group is not
-    // an operation group of the part.
+    // Appends a copy of op. id 0 gives it a new id (one above the largest, else NewItemId; written
+    // back into op); another id must be free. False, adding nothing, when the id is taken, no id
+    // is free or op's group is not an operation group of the part.
     bool AddOperation(operation& op);
     // The host's working copy of the operation for its database entity (see DatabaseRetrieve).
     operation* WorkingCopy(int id);
@@ -156,18 +159,29 @@ public:
 
 private:
     int FreeGroupId(int wanted) const;
+    // Position in m_ops of the operation with that id, or -1. The index is built afresh when an
+    // entry no longer names a record of its id (a record the list handed out was written over).
+    std::int64_t OperationPosition(int id) const;
+    void IndexOperations() const;
+    void IndexGroups() const;
 
     std::vector<std::unique_ptr<op_group>> m_groups;
+    mutable std::unordered_map<int, op_group*> m_groupIndex;  // id -> group
     int m_currentMachine = 0;
     TpGrpList m_groupList;
     TpGrpMgr m_groupMgr;
 
     std::vector<std::unique_ptr<operation>> m_ops;
+    mutable IdPositions m_opIndex;  // id -> position in m_ops
+    mutable int m_largestOpId = 0;
     std::map<int, std::unique_ptr<operation>> m_workingCopies;
     Cnc::Tool::TpPartOpList m_opList;
     TpOpMgr m_opMgr;
 
     std::vector<std::shared_ptr<Cnc::Tool::TlAssembly>> m_assemblies;
+    // Assemblies keep their id and main tool, and stay in the part while it is open.
+    std::unordered_map<int, size_t> m_assemblyById;
+    std::unordered_map<const Cnc::Tool::TlTool*, size_t> m_assemblyByTool;
     int m_currentAssembly = 0;
     std::vector<std::shared_ptr<Cnc::Tool::TlHolder>> m_holders;
 
@@ -207,7 +221,8 @@ std::u16string_view FieldView(const WCHAR (&field)[N]) {
 
 // Ends the operation's text fields within their arrays.
 KELVO_EXPORT void TerminateTexts(operation& op);
-// Copies op over the stored record (texts terminated) and marks the part changed.
+// Copies op over the stored record (texts terminated; the record keeps its id) and marks the part
+// changed.
 KELVO_EXPORT void StoreOperation(operation& stored, const operation& op);
 
 // The machining side of the part (made on first use).

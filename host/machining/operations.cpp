@@ -2,6 +2,7 @@
 #include "cam_operations.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <iterator>
 
@@ -13,23 +14,41 @@ operation cur_op{};
 
 namespace camhost {
 
-operation* Machining::FindOperation(int id) const {
-    for (const auto& op : m_ops)
-        if (op->op_idn == id) return op.get();
-    return nullptr;
+void Machining::IndexOperations() const {
+    m_opIndex.Clear();
+    m_largestOpId = 0;
+    for (size_t i = 0; i < m_ops.size(); ++i) {
+        m_opIndex.Insert(m_ops[i]->op_idn, i);
+        m_largestOpId = std::max(m_largestOpId, m_ops[i]->op_idn);
+    }
 }
 
-std::int64_t Machining::IndexOfOperation(int id) const {
-    for (size_t i = 0; i < m_ops.size(); ++i)
-        if (m_ops[i]->op_idn == id) return static_cast<std::int64_t>(i);
-    return -1;
+// The ids are the host's: only AddOperation gives them, and StoreOperation keeps them. A caller
+// may still write over a record it was handed (two records swapped, one copied over another):
+// an entry that no longer names its record then has the index built again from the list.
+std::int64_t Machining::OperationPosition(int id) const {
+    std::int64_t at = m_opIndex.Find(id);
+    if (at >= 0 && m_ops[static_cast<size_t>(at)]->op_idn != id) {
+        IndexOperations();
+        at = m_opIndex.Find(id);
+    }
+    return at;
 }
+
+operation* Machining::FindOperation(int id) const {
+    const std::int64_t at = OperationPosition(id);
+    return at < 0 ? nullptr : m_ops[static_cast<size_t>(at)].get();
+}
+
+std::int64_t Machining::IndexOfOperation(int id) const { return OperationPosition(id); }
 
 bool Machining::AddOperation(operation& op) {
     const op_group* group = FindGroup(op.group);
     if (!group || group->machine) return false;
     if (op.op_idn != 0) {
         if (op.op_idn < 0 || FindOperation(op.op_idn)) return false;
+    } else if (m_largestOpId < INT_MAX) {
+        op.op_idn = m_largestOpId + 1;
     } else {
         std::vector<int> ids;
         ids.reserve(m_ops.size());
@@ -39,6 +58,8 @@ bool Machining::AddOperation(operation& op) {
     }
     TerminateTexts(op);
     m_ops.push_back(std::make_unique<operation>(op));
+    m_opIndex.Insert(op.op_idn, m_ops.size() - 1);
+    m_largestOpId = std::max(m_largestOpId, op.op_idn);
     return true;
 }
 
@@ -57,7 +78,9 @@ void TerminateTexts(operation& op) {
 }
 
 void StoreOperation(operation& stored, const operation& op) {
+    const int id = stored.op_idn;
     stored = op;
+    stored.op_idn = id;
     TerminateTexts(stored);
     CurrentPart().SetChanged(true);
 }
@@ -102,7 +125,6 @@ bool TpPartOpList::UpdateListAndDB(ent* entity, bool, bool, EntityMap*) {
     operation* stored = CurrentMachining().FindOperation(entity->id);
     if (!stored) return false;
     camhost::StoreOperation(*stored, *entity->u.op);
-    stored->op_idn = entity->id;
     if (cur_op.op_idn == entity->id) cur_op = *stored;
     return true;
 }
@@ -215,9 +237,16 @@ int OpMgrDisable::Depth() { return g_opMgrDisabled; }
 // --- selection ---
 
 void IDArray::Add(int id) {
-    if (m_unique && std::find(m_ids.begin(), m_ids.end(), id) != m_ids.end()) return;
-    m_ids.push_back(id);
-    if (m_sort != 0) std::sort(m_ids.begin(), m_ids.end());
+    if (m_unique && !m_present.insert(id).second) return;
+    if (m_sort == 0)
+        m_ids.push_back(id);
+    else
+        m_ids.insert(std::upper_bound(m_ids.begin(), m_ids.end(), id), id);
+}
+
+void IDArray::RemoveAll() {
+    m_ids.clear();
+    m_present.clear();
 }
 
 int OMgetSelectedOpIds(IDArray& ids) {
@@ -227,10 +256,26 @@ int OMgetSelectedOpIds(IDArray& ids) {
     return ids.GetSize();
 }
 
+namespace {
+// Records lie apart from each other: a pass over the list asks for each one this many ahead.
+constexpr size_t kAhead = 24;
+}  // namespace
+
+// Modules call this once per operation of a long list (the renamer puts its saved selection back
+// after each one): the ids through the index, then one pass over the list that writes each flag
+// that changes.
 void OMselectOpIds(const IDArray& ids, bool add) {
     camhost::Machining& m = CurrentMachining();
-    if (!add)
-        for (const auto& op : m.Operations()) op->sel = 0;
+    const auto& ops = m.Operations();
+    std::vector<std::uint8_t> chosen(ops.size(), 0);
     for (int i = 0; i < ids.GetSize(); ++i)
-        if (operation* op = m.FindOperation(ids.GetAt(i))) op->sel = 1;
+        if (const std::int64_t at = m.IndexOfOperation(ids.GetAt(i)); at >= 0) chosen[static_cast<size_t>(at)] = 1;
+    for (size_t i = 0; i < ops.size(); ++i) {
+        if (i + kAhead < ops.size()) __builtin_prefetch(&ops[i + kAhead]->sel, 1);
+        std::uint8_t& sel = ops[i]->sel;
+        if (chosen[i] && sel != 1)
+            sel = 1;
+        else if (!chosen[i] && !add && sel != 0)
+            sel = 0;
+    }
 }

@@ -13,15 +13,13 @@
 namespace camhost {
 
 std::shared_ptr<Cnc::Tool::TlAssembly> Machining::FindAssembly(int id) const {
-    for (const auto& a : m_assemblies)
-        if (a->GetID() == id) return a;
-    return nullptr;
+    const auto it = m_assemblyById.find(id);
+    return it == m_assemblyById.end() ? nullptr : m_assemblies[it->second];
 }
 
 std::shared_ptr<Cnc::Tool::TlAssembly> Machining::AssemblyOf(const Cnc::Tool::TlTool* tool) const {
-    for (const auto& a : m_assemblies)
-        if (tool && a->GetMainToolCPtr().get() == tool) return a;
-    return nullptr;
+    const auto it = tool ? m_assemblyByTool.find(tool) : m_assemblyByTool.end();
+    return it == m_assemblyByTool.end() ? nullptr : m_assemblies[it->second];
 }
 
 std::shared_ptr<Cnc::Tool::TlAssembly> Machining::AddAssembly(std::shared_ptr<Cnc::Tool::TlTool> tool, int id) {
@@ -34,6 +32,8 @@ std::shared_ptr<Cnc::Tool::TlAssembly> Machining::AddAssembly(std::shared_ptr<Cn
         id = NewItemId(std::move(ids), "tool");
         if (id == 0) return nullptr;
     }
+    m_assemblyById.emplace(id, m_assemblies.size());
+    m_assemblyByTool.emplace(tool.get(), m_assemblies.size());
     m_assemblies.push_back(std::make_shared<Cnc::Tool::TlAssembly>(id, std::move(tool)));
     return m_assemblies.back();
 }

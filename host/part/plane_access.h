@@ -9,7 +9,6 @@ struct PlaneAccess {
         auto stored = std::make_unique<Plane>(plane);
         stored->m_id = id;
         stored->m_view = static_cast<short>(view);
-        planes.m_planes.push_back(std::move(stored));
-        return planes.m_planes.back().get();
+        return planes.Store(std::move(stored));
     }
 };

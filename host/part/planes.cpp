@@ -120,17 +120,31 @@ MastercamPlanes::MastercamPlanes() { Reset(); }
 
 MastercamPlanes::~MastercamPlanes() = default;
 
+Plane* MastercamPlanes::Store(std::unique_ptr<Plane> plane) {
+    m_planeById.emplace(plane->GetID(), plane.get());
+    m_planes.push_back(std::move(plane));
+    return m_planes.back().get();
+}
+
+View* MastercamPlanes::Store(std::unique_ptr<View> view) {
+    m_viewByNumber.emplace(view->GetID(), view.get());
+    m_views.push_back(std::move(view));
+    return m_views.back().get();
+}
+
 void MastercamPlanes::Reset() {
     m_planes.clear();
     m_views.clear();
+    m_planeById.clear();
+    m_viewByNumber.clear();
     for (int i = 0; i < 7; ++i) {
         const StandardView& s = kStandardViews[i];
         const Matrix33 matrix(s.x, s.y, s.z);
-        m_views.push_back(std::make_unique<View>(i + 1, matrix, CString(s.name)));
+        Store(std::make_unique<View>(i + 1, matrix, CString(s.name)));
         auto plane = std::make_unique<Plane>(CString(s.name), matrix, P3D(), PlaneType::Construction);
         plane->m_id = i + 1;
         plane->m_view = static_cast<short>(i + 1);
-        m_planes.push_back(std::move(plane));
+        Store(std::move(plane));
     }
     std::fill(std::begin(m_active), std::end(m_active), 1);
 }
@@ -145,9 +159,8 @@ std::vector<Plane*> MastercamPlanes::GetPlanePtrs(bool sortByName) const {
 }
 
 Plane* MastercamPlanes::GetPlanePtrByID(int id) const {
-    for (const auto& p : m_planes)
-        if (p->GetID() == id) return p.get();
-    return nullptr;
+    const auto it = m_planeById.find(id);
+    return it == m_planeById.end() ? nullptr : it->second;
 }
 
 Plane* MastercamPlanes::FindPlane(const Matrix33& matrix) const {
@@ -229,27 +242,29 @@ Plane* MastercamPlanes::Add(const Plane& plane, bool newId) {
     auto stored = std::make_unique<Plane>(plane);
     stored->m_id = id;
     stored->m_view = static_cast<short>(view);
-    m_planes.push_back(std::move(stored));
+    Plane* added = Store(std::move(stored));
     if (m_owner) m_owner->SetChanged(true);
-    const Plane* added = m_planes.back().get();
     if (m_owner && m_owner == &camhost::CurrentPart())
         camhost::Transcript("part", "plane " + std::to_string(id) + " " + camhost::Quote(added->GetName().Str()) +
                                         " added, comment " + camhost::Quote(added->GetComment().Str()));
-    return m_planes.back().get();
+    return added;
 }
 
 bool MastercamPlanes::RemovePlane(int id) {
-    return std::erase_if(m_planes, [id](const std::unique_ptr<Plane>& p) { return p->GetID() == id; }) != 0;
+    if (m_planeById.erase(id) == 0) return false;
+    std::erase_if(m_planes, [id](const std::unique_ptr<Plane>& p) { return p->GetID() == id; });
+    return true;
 }
 
 bool MastercamPlanes::RemoveView(int number) {
-    return std::erase_if(m_views, [number](const std::unique_ptr<View>& v) { return v->GetID() == number; }) != 0;
+    if (m_viewByNumber.erase(number) == 0) return false;
+    std::erase_if(m_views, [number](const std::unique_ptr<View>& v) { return v->GetID() == number; });
+    return true;
 }
 
 View* MastercamPlanes::GetView(int number) const {
-    for (const auto& v : m_views)
-        if (v->GetID() == number) return v.get();
-    return nullptr;
+    const auto it = m_viewByNumber.find(number);
+    return it == m_viewByNumber.end() ? nullptr : it->second;
 }
 
 std::vector<View*> MastercamPlanes::GetViews() const {
@@ -298,7 +313,7 @@ View* MastercamPlanes::FindViewK(const P3D& zAxis, bool standardViews, bool part
 bool MastercamPlanes::AddView(int number, const Matrix33& matrix, const CString& name) {
     const bool allowed = number >= kFirstPartView || (number >= -8 && number <= -1);
     if (!allowed || GetView(number) || !matrix.IsOrthonormal()) return false;
-    m_views.push_back(std::make_unique<View>(number, matrix, name));
+    Store(std::make_unique<View>(number, matrix, name));
     return true;
 }
 

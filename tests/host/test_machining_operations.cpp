@@ -1,8 +1,11 @@
 // The main operation list, the operation manager codes, operation entities and the selection.
 #include <climits>
+#include <utility>
 
 #include "cam_tools.h"
+#include "cam_undo.h"
 #include "machining_fixture.h"
+#include "part/part_file.h"
 
 using namespace machtest;
 
@@ -226,6 +229,122 @@ TEST_F(OperationsTest, TheSelectionIsSavedAndAppliedAgainById) {
     more.Add(77);  // names no operation
     OMselectOpIds(more, true);
     EXPECT_EQ(OMgetSelectedOpIds(now), 3);
+}
+
+// Every operation of the list is found by its id at its place, and no other id is found.
+void ExpectLookupsMatchTheList(const std::vector<int>& ids) {
+    ASSERT_EQ(MainList().GetSize(), static_cast<std::int64_t>(ids.size()));
+    for (size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(ids[i]);
+        EXPECT_EQ(MainList().GetAt(static_cast<std::int64_t>(i))->op_idn, ids[i]);
+        EXPECT_EQ(MainList().IndexByID(ids[i]), static_cast<std::int64_t>(i));
+        EXPECT_EQ(MainList().OpByID(ids[i]), MainList().GetAt(static_cast<std::int64_t>(i)));
+    }
+    for (int absent : {0, -1, 2, 4, 6, 99}) {
+        if (std::find(ids.begin(), ids.end(), absent) != ids.end()) continue;
+        EXPECT_EQ(MainList().IndexByID(absent), -1) << absent;
+        EXPECT_EQ(MainList().OpByID(absent), nullptr) << absent;
+    }
+}
+
+// Ids out of order in the file, a failed open, operations added afterwards, an undo and a new
+// part: the lookups by id follow the list through each.
+TEST_F(OperationsTest, LookupsByIdFollowTheListThroughOpenAddUndoAndANewPart) {
+    for (int i = 0; i < 3; ++i) AddOperation();
+    ExpectLookupsMatchTheList({1, 2, 3});
+
+    const std::string dir = kelvotest::TempDir("operation_lookups");
+    auto part = [](const std::string& ids) {
+        std::string ops;
+        for (char id : ids)
+            ops += std::string(ops.empty() ? "" : ",") + R"({"id": )" + id + R"(, "type": 14, "group": 2})";
+        return R"({"format": "kelvo-part", "version": 1, "units": "mm", "machining": {"groups": [)"
+               R"({"id": 1, "name": "M", "machine_kind": 0, "stock": {"shape": 0, "size": [1, 1, 1]},)"
+               R"( "stock_plane": {"matrix": [[1, 0, 0], [0, 1, 0], [0, 0, 1]], "view": 1}},)"
+               R"({"id": 2, "name": "G", "machine_group": 1}], "operations": [)" + ops + "]}}";
+    };
+    kelvotest::WriteText(dir + "/shuffled.kpart", part("735"));
+    kelvotest::WriteText(dir + "/twice.kpart", part("818"));
+
+    ASSERT_TRUE(camhost::LoadPartFile(dir + "/shuffled.kpart"));
+    ExpectLookupsMatchTheList({7, 3, 5});
+    // A part that fails to open leaves the open one as it was.
+    EXPECT_FALSE(camhost::LoadPartFile(dir + "/twice.kpart"));
+    ExpectLookupsMatchTheList({7, 3, 5});
+
+    EXPECT_EQ(AddOperation().op_idn, 8);
+    ExpectLookupsMatchTheList({7, 3, 5, 8});
+
+    // Undo takes back entities only: the operations added meanwhile stay and are found.
+    UndoTransStart();
+    camhost::CurrentPart().AddEntity(parttest::Line(0, 0, 1, 0), false);
+    EXPECT_EQ(AddOperation().op_idn, 9);
+    UndoTransTerminate();
+    EXPECT_EQ(camhost::CurrentPart().EntityCount(), 0);
+    ExpectLookupsMatchTheList({7, 3, 5, 8, 9});
+
+    camhost::NewPart();
+    ExpectLookupsMatchTheList({});
+    camhost::CurrentMachining().AddMachineGroup(CString(u"Machine Group-1"), MACHINE_MILL);
+    EXPECT_EQ(AddOperation().op_idn, 1);
+    ExpectLookupsMatchTheList({1});
+}
+
+// The list hands out its records, and a caller may write whole records over them: two swapped
+// (the list reordered), one copied over another (that one's id gone from the list). The lookups
+// and the selection by id follow the records, whatever was looked up before.
+TEST_F(OperationsTest, LookupsByIdFollowRecordsWrittenOverInPlace) {
+    for (int i = 0; i < 4; ++i) AddOperation();
+    ExpectLookupsMatchTheList({1, 2, 3, 4});
+
+    std::swap(*MainList().GetAt(0), *MainList().GetAt(2));
+    ExpectLookupsMatchTheList({3, 2, 1, 4});
+    IDArray one;
+    one.Add(1);
+    OMselectOpIds(one, false);
+    EXPECT_EQ(MainList().GetAt(2)->sel, 1);
+    IDArray selected;
+    EXPECT_EQ(OMgetSelectedOpIds(selected), 1);
+    EXPECT_EQ(selected.GetAt(0), 1);
+
+    *MainList().GetAt(3) = *MainList().GetAt(1);  // 2 twice, 4 gone
+    EXPECT_EQ(MainList().IndexByID(4), -1);
+    EXPECT_EQ(MainList().OpByID(4), nullptr);
+    EXPECT_EQ(MainList().IndexByID(2), 1);
+}
+
+// Storing a record keeps the stored operation's id, whatever id the record handed in carries.
+TEST_F(OperationsTest, StoringARecordKeepsTheOperationsId) {
+    const int first = AddOperation().op_idn;
+    const int second = AddOperation().op_idn;
+    ent e{};
+    ASSERT_TRUE(Cnc::Globals::Database::MainOpMgr().GetMainOpList().DatabaseRetrieve(second, &e, false, true));
+    e.u.op->op_idn = first;
+    ASSERT_TRUE(Cnc::Globals::Database::MainOpMgr().GetMainOpList().UpdateListAndDB(&e, true, true, nullptr));
+    ExpectLookupsMatchTheList({first, second});
+
+    operation op = *MainList().OpByID(first);
+    bool ok = false;
+    operation_manager(&op, 2, nullptr, &ok);
+    ASSERT_TRUE(ok);
+    ExpectLookupsMatchTheList({first, second});
+}
+
+TEST(IdArray, UniqueArraysTakeAnIdOnceUntilEmptiedAndSortedOnesKeepItsPlace) {
+    IDArray unique(true, 0);
+    for (int id : {5, 2, 5, 9, 2}) unique.Add(id);
+    ASSERT_EQ(unique.GetSize(), 3);
+    EXPECT_EQ(unique.GetAt(0), 5);
+    EXPECT_EQ(unique.GetAt(2), 9);
+    unique.RemoveAll();
+    unique.Add(5);
+    ASSERT_EQ(unique.GetSize(), 1);
+
+    IDArray sorted(false, 1);
+    for (int id : {5, 2, 5, 9, 2}) sorted.Add(id);
+    std::vector<int> ids;
+    for (int i = 0; i < sorted.GetSize(); ++i) ids.push_back(sorted.GetAt(i));
+    EXPECT_EQ(ids, (std::vector<int>{2, 2, 5, 5, 9}));
 }
 
 }  // namespace

@@ -76,11 +76,16 @@ TEST_F(MergeAndMoveTest, UndoTakesBackTheLevelsViewsAndPlanesAMergeBroughtUnless
     // A transaction given up: all of it goes.
     UndoTransStart();
     ASSERT_TRUE(files->MergeFile(Wide(dir + "/source.kpart"), nullptr));
+    const int givenUpPlane = planes.GetPlanePtrs(false).back()->GetID();
+    const int givenUpView = planes.GetPlanePtrs(false).back()->GetViewNo();
     UndoTransTerminate();
     EXPECT_EQ(ListIds(), (std::vector<int>{1}));
     EXPECT_EQ(part.FindLevel(5), nullptr);
     EXPECT_EQ(planes.GetViews().size(), viewsBefore);
     EXPECT_EQ(planes.GetPlanePtrs(false).size(), planesBefore);
+    // Looked up by id, what went is gone too.
+    EXPECT_EQ(planes.GetPlanePtrByID(givenUpPlane), nullptr);
+    EXPECT_EQ(planes.GetView(givenUpView), nullptr);
 
     // An undo step, after which the person drew on the merged level and made the merged plane
     // active, which keeps its view too.

@@ -182,6 +182,28 @@ TEST_F(NewPartPlanesTest, AddedPlaneGetsAnIdAndAViewAndCanBeActivated) {
     EXPECT_EQ(planes.GetActivePlaneID(PlaneType::Tool), 8);
 }
 
+// Back to a new part's planes, the part's own planes and views are no longer found by number.
+TEST_F(NewPartPlanesTest, PlanesAndViewsByNumberFollowAReset) {
+    MastercamPlanes& planes = Cnc::Globals::Planes::GetPlanes();
+    int result = 0;
+    ASSERT_NE(planes.Add(Plane(P3D(0, 1, 1), PlaneType::Tool, result, true), true), nullptr);
+    ASSERT_TRUE(planes.AddView(-3, Matrix33(P3D(0, 1, 0), P3D(-1, 0, 0), P3D(0, 0, 1)), CString()));
+    planes.Reset();
+    EXPECT_EQ(planes.GetPlanePtrByID(8), nullptr);
+    EXPECT_EQ(planes.GetView(8), nullptr);
+    EXPECT_EQ(planes.GetView(-3), nullptr);
+    for (int number = 1; number <= 7; ++number) {
+        ASSERT_NE(planes.GetPlanePtrByID(number), nullptr);
+        EXPECT_EQ(planes.GetPlanePtrByID(number)->GetID(), number);
+        ASSERT_NE(planes.GetView(number), nullptr);
+        EXPECT_EQ(planes.GetView(number)->GetID(), number);
+    }
+    Plane* again = planes.Add(Plane(P3D(1, 0, 1), PlaneType::Tool, result, true), true);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(planes.GetPlanePtrByID(again->GetID()), again);
+    EXPECT_EQ(planes.GetView(again->GetViewNo())->GetID(), again->GetViewNo());
+}
+
 TEST_F(NewPartPlanesTest, GetViewNoFindsOrMakesTheViewOfAnOrientation) {
     MastercamPlanes& planes = Cnc::Globals::Planes::GetPlanes();
     Matrix33 turned;

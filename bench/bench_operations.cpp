@@ -1,0 +1,111 @@
+// Parts of many operations: the NCI renamer's sample part (two operation groups, five operations,
+// three of them selected) with its operations copied to 4,000 and 20,000, opened; and the rename
+// run over every operation (by group name, two digits, the number restarting at each group), which
+// puts the saved selection back after each operation of the list. Floors: reading and parsing the
+// same file; the run's store calls and its reads of every selected flag after each operation, on
+// a list left unchanged.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <rapidjson/document.h>
+
+#include "CMyDialog.h"
+#include "RenameRun.h"
+#include "cam_operations.h"
+#include "machining/machining.h"
+#include "part/part_db.h"
+#include "part/part_file.h"
+#include "read_whole.h"
+
+namespace {
+
+// The part of that many operations, written once per run into the bench folder.
+const std::string& OperationsPart(int count) {
+    static std::map<int, std::string> paths;
+    std::string& path = paths[count];
+    if (!path.empty()) return path;
+    const camhost::PartFileResult sample = camhost::LoadPartFile(KELVO_EXAMPLE_PARTS "/nci-rename.kpart");
+    if (!sample) std::fprintf(stderr, "bench_operations: %s\n", sample.description.c_str());
+    camhost::Machining& m = camhost::CurrentMachining();
+    std::vector<operation> originals;
+    for (const auto& op : m.Operations()) originals.push_back(*op);
+    for (size_t i = originals.size(); !originals.empty() && i < static_cast<size_t>(count); ++i) {
+        operation copy = originals[i % originals.size()];
+        copy.op_idn = 0;
+        if (!m.AddOperation(copy)) std::fprintf(stderr, "bench_operations: operation %zu was not added\n", i);
+    }
+    path = KELVO_BENCH_DIR "/operations-" + std::to_string(count) + ".kpart";
+    if (!camhost::SavePartFile(path)) std::fprintf(stderr, "bench_operations: cannot write %s\n", path.c_str());
+    camhost::NewPart();
+    return path;
+}
+
+void LoadOrSkip(benchmark::State& state, const std::string& path) {
+    const camhost::PartFileResult r = camhost::LoadPartFile(path);
+    if (!r) state.SkipWithError(r.description.c_str());
+}
+
+void BM_OperationsOpen(benchmark::State& state) {
+    const std::string& path = OperationsPart(static_cast<int>(state.range(0)));
+    for (auto _ : state) LoadOrSkip(state, path);
+    if (camhost::CurrentMachining().Operations().size() != static_cast<size_t>(state.range(0)))
+        state.SkipWithError("the part does not hold its operations");
+    camhost::NewPart();
+}
+
+void BM_OperationsOpen_Floor(benchmark::State& state) {
+    const std::string& path = OperationsPart(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::string text = ReadWhole(path);
+        rapidjson::Document doc;
+        doc.ParseInsitu(text.data());
+        if (doc.HasParseError() || !doc["machining"]["operations"].IsArray())
+            state.SkipWithError("the part file does not parse");
+        benchmark::DoNotOptimize(doc.MemberCount());
+    }
+}
+
+void BM_OperationsRename(benchmark::State& state) {
+    LoadOrSkip(state, OperationsPart(static_cast<int>(state.range(0))));
+    for (auto _ : state)
+        RenameOperationNci(IDC_MODE_GROUP_NAME, CString(), 1, 1, 2, 1, 0, 0, 1);
+    // The copies keep the sample's order: the last but one is a selected drilling operation.
+    const auto& ops = camhost::CurrentMachining().Operations();
+    if (std::u16string(ops[ops.size() - 2]->nci_name).find(u"Drill") == std::u16string::npos)
+        state.SkipWithError("not renamed");
+    camhost::NewPart();
+}
+
+// The run's own work on a list it leaves as it is: each selected operation stored back unchanged,
+// and after every operation each operation's selected flag read once (the saved selection put
+// back touches every record of the list each time).
+void BM_OperationsRename_Floor(benchmark::State& state) {
+    LoadOrSkip(state, OperationsPart(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        const auto& ops = camhost::CurrentMachining().Operations();
+        unsigned selected = 0;
+        for (const auto& op : ops) {
+            if (op->sel) {
+                DB_LIST_ENT* node = nullptr;
+                bool stored = false;
+                operation_manager(op.get(), 2, &node, &stored);
+                if (!stored) state.SkipWithError("not stored");
+            }
+            for (const auto& other : ops) selected += other->sel;
+        }
+        benchmark::DoNotOptimize(selected);
+    }
+    camhost::NewPart();
+}
+
+BENCHMARK(BM_OperationsOpen)->Arg(4000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OperationsOpen_Floor)->Arg(4000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OperationsRename)->Arg(4000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OperationsRename_Floor)->Arg(4000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
