@@ -165,7 +165,9 @@ class EntityMap;
 
 // A list of operations, in list order. Pointers stay valid until the operation is removed or
 // the part is closed; callers may change the records in place (code 2 makes it known). An
-// operation keeps the id the host gave it: storing a record (code 2, UpdateListAndDB) keeps it.
+// operation's id is the one code 1 gave it: storing a record (code 2, UpdateListAndDB) keeps it.
+// Records written over whole in place (two swapped, one copied over another) are found by the ids
+// they then hold; an id written into a record by itself is not looked for.
 class KELVO_EXPORT TpMemLookupList {
 public:
     std::int64_t GetSize() const;
