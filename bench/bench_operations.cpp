@@ -2,8 +2,8 @@
 // three of them selected) with its operations copied to 4,000 and 20,000, opened; and the rename
 // run over every operation (by group name, two digits, the number restarting at each group), which
 // puts the saved selection back after each operation of the list. Floors: reading and parsing the
-// same file; the run's store calls and its reads of every selected flag after each operation, on
-// a list left unchanged.
+// same file; the run's store calls and a read of the whole saved selection after each operation,
+// on a list left unchanged.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -82,13 +82,14 @@ void BM_OperationsRename(benchmark::State& state) {
 }
 
 // The run's own work on a list it leaves as it is: each selected operation stored back unchanged,
-// and after every operation each operation's selected flag read once (the saved selection put
-// back touches every record of the list each time).
+// and after every operation each id of the saved selection read once.
 void BM_OperationsRename_Floor(benchmark::State& state) {
     LoadOrSkip(state, OperationsPart(static_cast<int>(state.range(0))));
+    IDArray saved(true, 0);
+    OMgetSelectedOpIds(saved);
     for (auto _ : state) {
         const auto& ops = camhost::CurrentMachining().Operations();
-        unsigned selected = 0;
+        long long sum = 0;
         for (const auto& op : ops) {
             if (op->sel) {
                 DB_LIST_ENT* node = nullptr;
@@ -96,9 +97,9 @@ void BM_OperationsRename_Floor(benchmark::State& state) {
                 operation_manager(op.get(), 2, &node, &stored);
                 if (!stored) state.SkipWithError("not stored");
             }
-            for (const auto& other : ops) selected += other->sel;
+            for (int i = 0; i < saved.GetSize(); ++i) sum += saved.GetAt(i);
+            benchmark::DoNotOptimize(sum);
         }
-        benchmark::DoNotOptimize(selected);
     }
     camhost::NewPart();
 }

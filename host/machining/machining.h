@@ -116,10 +116,20 @@ public:
     // By id through an index of the list: null / -1 when no operation has that id.
     operation* FindOperation(int id) const;
     std::int64_t IndexOfOperation(int id) const;
+    // The record at that position (null past the end), as the list hands it out: whoever has it
+    // may write it, so the next selection call reads its selected flag and id back.
+    operation* HandOut(std::int64_t position) const;
     // Appends a copy of op. id 0 gives it a new id (one above the largest, else NewItemId; written
     // back into op); another id must be free. False, adding nothing, when the id is taken, no id
     // is free or op's group is not an operation group of the part.
     bool AddOperation(operation& op);
+    // The selection (OMselectOpIds, OMgetSelectedOpIds). Records hold it in their selected flag;
+    // the host keeps a flag per position beside them as it last saw or wrote it, so restoring a
+    // selection looks at the records that were handed out since and writes only flags that
+    // change, not at every record of a long list. A flag written through a record kept from
+    // before the last selection call, not handed out again, is read back by SelectedOperationIds.
+    void SelectOperations(const IDArray& ids, bool add);
+    int SelectedOperationIds(IDArray& ids) const;
     // The host's working copy of the operation for its database entity (see DatabaseRetrieve).
     operation* WorkingCopy(int id);
     // The part's operation list objects that the module-facing calls hand out.
@@ -164,6 +174,8 @@ private:
     std::int64_t OperationPosition(int id) const;
     void IndexOperations() const;
     void IndexGroups() const;
+    // Reads back the flag and id of each record handed out since the last selection call.
+    void TakeUpHandedOut() const;
 
     std::vector<std::unique_ptr<op_group>> m_groups;
     mutable std::unordered_map<int, op_group*> m_groupIndex;  // id -> group
@@ -174,6 +186,17 @@ private:
     std::vector<std::unique_ptr<operation>> m_ops;
     mutable IdPositions m_opIndex;  // id -> position in m_ops
     mutable int m_largestOpId = 0;
+    // By position: each record's selected flag and id as the host last saw them, and whether
+    // the record was handed out since (then also listed in m_handedOut).
+    mutable std::vector<std::uint8_t> m_selSeen;
+    mutable std::vector<int> m_idSeen;
+    mutable std::vector<std::uint8_t> m_isHandedOut;
+    mutable std::vector<size_t> m_handedOut;
+    // The ids of the last SelectOperations and, by position, which records they name; valid
+    // while no record changed its id and no operation was added.
+    std::vector<int> m_lastSelection;
+    std::vector<std::uint8_t> m_lastChosen;
+    mutable bool m_lastSelectionValid = false;
     std::map<int, std::unique_ptr<operation>> m_workingCopies;
     Cnc::Tool::TpPartOpList m_opList;
     TpOpMgr m_opMgr;

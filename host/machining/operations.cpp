@@ -20,7 +20,10 @@ void Machining::IndexOperations() const {
     for (size_t i = 0; i < m_ops.size(); ++i) {
         m_opIndex.Insert(m_ops[i]->op_idn, i);
         m_largestOpId = std::max(m_largestOpId, m_ops[i]->op_idn);
+        m_idSeen[i] = m_ops[i]->op_idn;
+        m_selSeen[i] = m_ops[i]->sel;
     }
+    m_lastSelectionValid = false;
 }
 
 // The ids are the host's: only AddOperation gives them, and StoreOperation keeps them. A caller
@@ -35,9 +38,70 @@ std::int64_t Machining::OperationPosition(int id) const {
     return at;
 }
 
-operation* Machining::FindOperation(int id) const {
-    const std::int64_t at = OperationPosition(id);
-    return at < 0 ? nullptr : m_ops[static_cast<size_t>(at)].get();
+operation* Machining::FindOperation(int id) const { return HandOut(OperationPosition(id)); }
+
+operation* Machining::HandOut(std::int64_t position) const {
+    if (position < 0 || position >= static_cast<std::int64_t>(m_ops.size())) return nullptr;
+    const size_t at = static_cast<size_t>(position);
+    if (!m_isHandedOut[at]) {
+        m_isHandedOut[at] = 1;
+        m_handedOut.push_back(at);
+    }
+    return m_ops[at].get();
+}
+
+void Machining::TakeUpHandedOut() const {
+    for (const size_t at : m_handedOut) {
+        m_isHandedOut[at] = 0;
+        const operation& op = *m_ops[at];
+        m_selSeen[at] = op.sel;
+        if (op.op_idn != m_idSeen[at]) {
+            m_idSeen[at] = op.op_idn;
+            m_lastSelectionValid = false;
+        }
+    }
+    m_handedOut.clear();
+}
+
+// Called once per operation of a long list by modules (the renamer puts its saved selection
+// back after each one): the same ids again resolve to the positions found last time.
+void Machining::SelectOperations(const IDArray& ids, bool add) {
+    TakeUpHandedOut();
+    const size_t count = m_ops.size();
+    bool same = m_lastSelectionValid && m_lastChosen.size() == count &&
+                m_lastSelection.size() == static_cast<size_t>(ids.GetSize());
+    for (size_t i = 0; same && i < m_lastSelection.size(); ++i) same = m_lastSelection[i] == ids.GetAt(static_cast<int>(i));
+    if (!same) {
+        m_lastChosen.assign(count, 0);
+        m_lastSelection.resize(static_cast<size_t>(ids.GetSize()));
+        for (int i = 0; i < ids.GetSize(); ++i) {
+            m_lastSelection[static_cast<size_t>(i)] = ids.GetAt(i);
+            if (const std::int64_t at = OperationPosition(ids.GetAt(i)); at >= 0) m_lastChosen[static_cast<size_t>(at)] = 1;
+        }
+        // Looking the ids up may have indexed the list again (which drops what was resolved),
+        // but only after the positions it gives were checked against the records.
+        m_lastSelectionValid = true;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const std::uint8_t want = m_lastChosen[i] ? 1 : add ? m_selSeen[i] : 0;
+        if (m_selSeen[i] != want) m_ops[i]->sel = m_selSeen[i] = want;
+    }
+}
+
+int Machining::SelectedOperationIds(IDArray& ids) const {
+    ids.RemoveAll();
+    for (size_t i = 0; i < m_ops.size(); ++i) {
+        const operation& op = *m_ops[i];
+        m_selSeen[i] = op.sel;
+        if (op.op_idn != m_idSeen[i]) {
+            m_idSeen[i] = op.op_idn;
+            m_lastSelectionValid = false;
+        }
+        m_isHandedOut[i] = 0;
+        if (op.sel) ids.Add(op.op_idn);
+    }
+    m_handedOut.clear();
+    return ids.GetSize();
 }
 
 std::int64_t Machining::IndexOfOperation(int id) const { return OperationPosition(id); }
@@ -58,6 +122,10 @@ bool Machining::AddOperation(operation& op) {
     }
     TerminateTexts(op);
     m_ops.push_back(std::make_unique<operation>(op));
+    m_selSeen.push_back(op.sel);
+    m_idSeen.push_back(op.op_idn);
+    m_isHandedOut.push_back(0);
+    m_lastSelectionValid = false;
     m_opIndex.Insert(op.op_idn, m_ops.size() - 1);
     m_largestOpId = std::max(m_largestOpId, op.op_idn);
     return true;
@@ -95,10 +163,7 @@ std::int64_t TpMemLookupList::GetSize() const {
     return static_cast<std::int64_t>(CurrentMachining().Operations().size());
 }
 
-operation* TpMemLookupList::GetAt(std::int64_t index) const {
-    const auto& ops = CurrentMachining().Operations();
-    return index >= 0 && index < static_cast<std::int64_t>(ops.size()) ? ops[index].get() : nullptr;
-}
+operation* TpMemLookupList::GetAt(std::int64_t index) const { return CurrentMachining().HandOut(index); }
 
 std::int64_t TpOpList::IndexByID(int id) const { return CurrentMachining().IndexOfOperation(id); }
 
@@ -249,33 +314,6 @@ void IDArray::RemoveAll() {
     m_present.clear();
 }
 
-int OMgetSelectedOpIds(IDArray& ids) {
-    ids.RemoveAll();
-    for (const auto& op : CurrentMachining().Operations())
-        if (op->sel) ids.Add(op->op_idn);
-    return ids.GetSize();
-}
+int OMgetSelectedOpIds(IDArray& ids) { return CurrentMachining().SelectedOperationIds(ids); }
 
-namespace {
-// Records lie apart from each other: a pass over the list asks for each one this many ahead.
-constexpr size_t kAhead = 24;
-}  // namespace
-
-// Modules call this once per operation of a long list (the renamer puts its saved selection back
-// after each one): the ids through the index, then one pass over the list that writes each flag
-// that changes.
-void OMselectOpIds(const IDArray& ids, bool add) {
-    camhost::Machining& m = CurrentMachining();
-    const auto& ops = m.Operations();
-    std::vector<std::uint8_t> chosen(ops.size(), 0);
-    for (int i = 0; i < ids.GetSize(); ++i)
-        if (const std::int64_t at = m.IndexOfOperation(ids.GetAt(i)); at >= 0) chosen[static_cast<size_t>(at)] = 1;
-    for (size_t i = 0; i < ops.size(); ++i) {
-        if (i + kAhead < ops.size()) __builtin_prefetch(&ops[i + kAhead]->sel, 1);
-        std::uint8_t& sel = ops[i]->sel;
-        if (chosen[i] && sel != 1)
-            sel = 1;
-        else if (!chosen[i] && !add && sel != 0)
-            sel = 0;
-    }
-}
+void OMselectOpIds(const IDArray& ids, bool add) { CurrentMachining().SelectOperations(ids, add); }

@@ -1,5 +1,7 @@
 // The main operation list, the operation manager codes, operation entities and the selection.
 #include <climits>
+#include <functional>
+#include <vector>
 #include <utility>
 
 #include "cam_tools.h"
@@ -229,6 +231,71 @@ TEST_F(OperationsTest, TheSelectionIsSavedAndAppliedAgainById) {
     more.Add(77);  // names no operation
     OMselectOpIds(more, true);
     EXPECT_EQ(OMgetSelectedOpIds(now), 3);
+}
+
+// The same saved selection put back again and again (as the renamer does after each operation)
+// stays exact whatever happened to the records in between through the calls that hand them out.
+TEST_F(OperationsTest, ASelectionPutBackAgainUndoesWhatWasDoneToTheRecordsInBetween) {
+    for (int i = 0; i < 5; ++i) AddOperation();
+    auto selected = [] {
+        IDArray now;
+        OMgetSelectedOpIds(now);
+        std::vector<int> ids;
+        for (int i = 0; i < now.GetSize(); ++i) ids.push_back(now.GetAt(i));
+        return ids;
+    };
+    auto flags = [] {
+        std::vector<int> sel;
+        for (std::int64_t i = 0; i < MainList().GetSize(); ++i) sel.push_back(MainList().GetAt(i)->sel);
+        return sel;
+    };
+    IDArray saved;
+    saved.Add(2);
+    saved.Add(4);
+    OMselectOpIds(saved, false);
+    operation* kept = MainList().GetAt(1);  // id 2, held across the calls below
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<int> flagsAfter;  // by position, once the saved selection is back
+    };
+    const std::vector<Step> steps = {
+        {"flags written through the list", [] { MainList().GetAt(0)->sel = 1; MainList().GetAt(3)->sel = 0; },
+         {0, 1, 0, 1, 0}},
+        {"a flag written through a lookup by id", [] { MainList().OpByID(5)->sel = 7; }, {0, 1, 0, 1, 0}},
+        {"a stored copy that is selected", [] {
+             operation copy = *MainList().GetAt(2);
+             copy.sel = 1;
+             bool ok = false;
+             operation_manager(&copy, 2, nullptr, &ok);
+         },
+         {0, 1, 0, 1, 0}},
+        {"two records swapped", [] { std::swap(*MainList().GetAt(0), *MainList().GetAt(3)); }, {1, 1, 0, 0, 0}},
+        // Id 4 twice: the first record of an id is the one selected by it.
+        {"a record copied over another", [] { *MainList().GetAt(4) = *MainList().GetAt(0); }, {1, 1, 0, 0, 0}},
+        {"an operation added", [] { operation op = *MainList().GetAt(2); op.op_idn = 0; op.sel = 1; camhost::CurrentMachining().AddOperation(op); },
+         {1, 1, 0, 0, 0, 0}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        OMselectOpIds(saved, false);
+        EXPECT_EQ(flags(), step.flagsAfter);
+        EXPECT_EQ(kept->sel, 1);
+    }
+    // What a record kept from before holds is read back when the selection is asked for.
+    kept->sel = 0;
+    EXPECT_EQ(selected(), (std::vector<int>{4}));
+    OMselectOpIds(saved, false);
+    EXPECT_EQ(kept->sel, 1);
+
+    // Adding to the selection keeps what is selected, whatever its flag holds.
+    MainList().GetAt(2)->sel = 3;
+    IDArray more;
+    more.Add(6);
+    OMselectOpIds(more, true);
+    EXPECT_EQ(flags(), (std::vector<int>{1, 1, 3, 0, 0, 1}));
 }
 
 // Every operation of the list is found by its id at its place, and no other id is found.
