@@ -485,8 +485,7 @@ LPARAM ItemPoint(const ListBoxState& s, int index, int x) {
 }
 
 bool ClickListAt(HWND list, LPARAM point) {
-    SetFocus(list);
-    if (!IsWindow(list)) return true;
+    if (!KelvoPressTakesFocus(list)) return true;
     SendMessageW(list, WM_LBUTTONDOWN, 0x0001 /*MK_LBUTTON*/, point);
     if (IsWindow(list)) SendMessageW(list, WM_LBUTTONUP, 0, point);
     return true;
@@ -547,8 +546,7 @@ bool KelvoUserSelectItem(HWND control, int index) {
     }
     auto* c = ComboOf(control);
     if (!c || !c->Valid(static_cast<WPARAM>(index))) return false;
-    SetFocus(control);
-    if (!IsWindow(control)) return true;
+    if (!KelvoPressTakesFocus(control)) return true;
     SendMessageW(control, CB_SHOWDROPDOWN, TRUE, 0);
     if (!IsWindow(control)) return true;
     c = ComboOf(control);

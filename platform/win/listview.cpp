@@ -555,7 +555,7 @@ bool KelvoUserClickListRow(HWND list, int row, bool rightButton) {
         else
             return false;  // the rows fill the list: there is no empty space to click
     }
-    if (GetFocus() != list) SetFocus(list);
+    if (!KelvoPressTakesFocus(list)) return true;
     s = StateOf(list);
     if (!s) return true;
     UINT flags = 0;
@@ -589,7 +589,8 @@ bool KelvoUserEditLabel(HWND list, int row, const std::u16string& text, bool com
     if (!Valid(*s, row)) return false;
     if (!(s->items[static_cast<size_t>(row)].state & LVIS_SELECTED) || GetFocus() != list)
         KelvoUserClickListRow(list, row, false);
-    if (!StateOf(list)) return true;
+    // A click that the field being left interrupted leaves the list without the focus: no edit.
+    if (!StateOf(list) || GetFocus() != list) return true;
     // A second click on the selected row starts the edit.
     if (!BeginLabelEdit(list, row)) return true;
     return KelvoUserFinishLabel(list, commit ? &text : nullptr);

@@ -584,23 +584,26 @@ bool KelvoUserFocus(HWND control) {
     return true;
 }
 
+bool KelvoPressTakesFocus(HWND control) {
+    if (!Live(control)) return false;
+    if (WS().focus == control) return true;
+    const unsigned boxes = WS().messageBoxes;
+    SetFocus(control);
+    if (!Live(control)) return false;
+    if (WS().focus != control || WS().messageBoxes != boxes) {
+        KelvoRecord("dialog", "click on control " + std::to_string(control->id) +
+                                  " lost: the control it left interrupted the press");
+        return false;
+    }
+    return true;
+}
+
 bool KelvoUserClick(HWND control) {
     if (!Live(control) || !IsWindowVisible(control) || !IsWindowEnabled(control)) return false;
     std::u16string cls = Lower(control->className);
     if (cls == u"button") {
         DWORD type = control->style & BS_TYPEMASK;
-        if (type != BS_GROUPBOX) {
-            // As on Windows, the press comes to nothing when the button loses the focus it takes:
-            // the field it leaves takes the focus back, or shows a message box meanwhile.
-            const unsigned boxes = WS().messageBoxes;
-            SetFocus(control);
-            if (!Live(control)) return true;
-            if (WS().focus != control || WS().messageBoxes != boxes) {
-                KelvoRecord("dialog", "click on control " + std::to_string(control->id) +
-                                          " lost: the control it left interrupted the press");
-                return true;
-            }
-        }
+        if (type != BS_GROUPBOX && !KelvoPressTakesFocus(control)) return true;
         SendMessageW(control, BM_CLICK, 0, 0);
         return true;
     }

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "win/commctrl.h"
+#include "win/lists.h"
 #include "win/user.h"
+#include "win/usercontrols.h"
 #include "win/wndimpl.h"
 
 namespace {
@@ -62,8 +65,11 @@ enum class OnLeave { LetGo, TakeItBack, ShowMessage };
 OnLeave g_onLeave = OnLeave::LetGo;
 int g_clicks = 0;
 
+int g_checks = 0;  // times the field heard that it lost the focus
+
 LRESULT CALLBACK CheckedFieldProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_KILLFOCUS) {
+        ++g_checks;
         if (g_onLeave == OnLeave::TakeItBack) SetFocus(w);
         if (g_onLeave == OnLeave::ShowMessage) MessageBoxW(GetParent(w), u"checked", u"field", MB_OK);
         return 0;
@@ -71,46 +77,102 @@ LRESULT CALLBACK CheckedFieldProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam
     return DefWindowProcW(w, msg, wParam, lParam);
 }
 
+// Counts what the pressed controls tell their parent: a button's click, a list box's or combo
+// box's new selection, a list view's click.
 LRESULT CALLBACK PanelProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) ++g_clicks;
+    if (msg == WM_COMMAND && (HIWORD(wParam) == BN_CLICKED || HIWORD(wParam) == LBN_SELCHANGE)) ++g_clicks;
+    if (msg == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == static_cast<UINT>(NM_CLICK)) ++g_clicks;
     return DefWindowProcW(w, msg, wParam, lParam);
 }
 
-// As on Windows, a press on a button is a click only when the button keeps the focus it takes: a
-// field that takes the focus back as it loses it, or shows a message box meanwhile, makes the click
-// come to nothing. A button that has the focus already is clicked whatever the field does.
+// The pressed controls, made on the panel with two items each where they hold items.
+struct Pressed {
+    const char* name;
+    HWND (*make)(HWND panel);
+    bool (*press)(HWND control);
+};
+
+HWND Make(HWND panel, const char16_t* cls, DWORD style) {
+    return KelvoCreateWindow(cls, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, 0, 2, panel, nullptr,
+                             RECT{0, 20, 90, 90});
+}
+
+HWND WithItems(HWND list, UINT add) {
+    for (const char16_t* text : {u"a", u"b"}) SendMessageW(list, add, 0, reinterpret_cast<LPARAM>(text));
+    return list;
+}
+
+const Pressed kPressed[] = {
+    {"button", [](HWND panel) { return Make(panel, u"Button", BS_PUSHBUTTON); }, [](HWND c) { return KelvoUserClick(c); }},
+    {"list box", [](HWND panel) { return WithItems(Make(panel, u"ListBox", LBS_NOTIFY), LB_ADDSTRING); },
+     [](HWND c) { return KelvoUserSelectItem(c, 1); }},
+    {"combo box", [](HWND panel) { return WithItems(Make(panel, u"ComboBox", CBS_DROPDOWNLIST), CB_ADDSTRING); },
+     [](HWND c) { return KelvoUserSelectItem(c, 1); }},
+    {"list view",
+     [](HWND panel) {
+         HWND c = Make(panel, WC_LISTVIEWW, LVS_REPORT | LVS_SINGLESEL);
+         LVCOLUMNW column{};
+         column.mask = LVCF_WIDTH;
+         column.cx = 80;
+         SendMessageW(c, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+         for (const char16_t* text : {u"a", u"b"}) {
+             LVITEMW item{};
+             item.mask = LVIF_TEXT;
+             item.iItem = 99;
+             item.pszText = const_cast<LPWSTR>(text);
+             SendMessageW(c, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+         }
+         return c;
+     },
+     [](HWND c) { return KelvoUserClickListRow(c, 1, false); }},
+    {"list view, editing a row's text",
+     [](HWND panel) {
+         HWND c = kPressed[3].make(panel);
+         SetWindowLongPtrW(c, GWL_STYLE, GetWindowLongPtrW(c, GWL_STYLE) | LVS_EDITLABELS);
+         return c;
+     },
+     [](HWND c) { return KelvoUserEditLabel(c, 1, u"x", true); }},
+};
+
+// As on Windows, a press on a control is a click (or a choice of an item) only when the control
+// keeps the focus it takes: a field that takes the focus back as it loses it, or shows a message
+// box meanwhile, makes the press come to nothing. A control that has the focus already is
+// pressed whatever the field does.
 TEST(Focus, APressThatTheLeavingFieldInterruptsIsNoClick) {
     KelvoRegisterClass(u"FocusTestCheckedField", CheckedFieldProc);
     KelvoRegisterClass(u"FocusTestPanel", PanelProc);
     const struct {
         const char* name;
         OnLeave onLeave;
-        bool focusOnButtonFirst;
+        bool focusOnControlFirst;
         int clicks;
-        bool focusOnButton;
+        bool focusOnControl;
     } cases[] = {
         {"the field lets the focus go", OnLeave::LetGo, false, 1, true},
         {"the field takes the focus back", OnLeave::TakeItBack, false, 0, false},
         {"the field shows a message", OnLeave::ShowMessage, false, 0, true},
-        {"the button has the focus already", OnLeave::TakeItBack, true, 1, true},
+        {"the control has the focus already", OnLeave::TakeItBack, true, 1, true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        HWND panel = KelvoCreateWindow(u"FocusTestPanel", u"panel", WS_POPUP | WS_VISIBLE, 0, 0, nullptr, nullptr,
-                                       RECT{0, 0, 100, 100});
-        HWND field = KelvoCreateWindow(u"FocusTestCheckedField", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 1, panel,
-                                       nullptr, RECT{0, 0, 10, 10});
-        HWND button = KelvoCreateWindow(u"Button", u"Apply", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 2,
-                                        panel, nullptr, RECT{0, 20, 10, 30});
-        g_onLeave = OnLeave::LetGo;
-        SetFocus(c.focusOnButtonFirst ? button : field);
-        g_clicks = 0;
-        g_onLeave = c.onLeave;
-        EXPECT_TRUE(KelvoUserClick(button));
-        g_onLeave = OnLeave::LetGo;
-        EXPECT_EQ(g_clicks, c.clicks);
-        EXPECT_EQ(GetFocus(), c.focusOnButton ? button : field);
-        DestroyWindow(panel);
+    for (const Pressed& pressed : kPressed) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(pressed.name) + ": " + c.name);
+            HWND panel = KelvoCreateWindow(u"FocusTestPanel", u"panel", WS_POPUP | WS_VISIBLE, 0, 0, nullptr, nullptr,
+                                           RECT{0, 0, 100, 100});
+            HWND field = KelvoCreateWindow(u"FocusTestCheckedField", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 1,
+                                           panel, nullptr, RECT{0, 0, 10, 10});
+            HWND control = pressed.make(panel);
+            g_onLeave = OnLeave::LetGo;
+            SetFocus(c.focusOnControlFirst ? control : field);
+            g_clicks = 0;
+            g_checks = 0;
+            g_onLeave = c.onLeave;
+            EXPECT_TRUE(pressed.press(control));
+            g_onLeave = OnLeave::LetGo;
+            EXPECT_EQ(g_clicks, c.clicks);
+            EXPECT_EQ(g_checks, c.focusOnControlFirst ? 0 : 1) << "the field is left once, or not at all";
+            EXPECT_EQ(GetFocus(), c.focusOnControl ? control : field);
+            DestroyWindow(panel);
+        }
     }
 }
 
