@@ -38,8 +38,9 @@ struct VersionError {
 // The top-level fields the part file itself reads and writes, in file order.
 bool IsOwnField(const std::string& name);
 
-// Reads the whole document into a fresh part; throws FieldError or VersionError.
-std::unique_ptr<Part> ReadPart(const Json& doc, PartGlobals& globals);
+// Reads the whole document into a fresh part; throws FieldError or VersionError. Section readers
+// may take the document apart as they read it.
+std::unique_ptr<Part> ReadPart(Json& doc, PartGlobals& globals);
 // One entry of "entities", added to the part with its own id.
 void ReadEntity(const Json& v, const std::string& where, Part& part);
 Json EntityJson(const ent& e);

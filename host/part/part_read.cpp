@@ -29,7 +29,7 @@ const std::vector<std::string>* BulkFieldsOf(const std::string& field) {
 }
 
 // Reads the whole document into a fresh part; throws FieldError or VersionError.
-std::unique_ptr<Part> ReadPart(const Json& doc, PartGlobals& globals) {
+std::unique_ptr<Part> ReadPart(Json& doc, PartGlobals& globals) {
     Object(doc, "(top level)");
     if (Text(Req(doc, "format", ""), "format") != kFormat) Bad("format", std::string("must be \"") + kFormat + "\"");
     const long long version = Integer(Req(doc, "version", ""), "version", 1, 0x7FFFFFFF);
@@ -123,8 +123,13 @@ std::unique_ptr<Part> ReadPart(const Json& doc, PartGlobals& globals) {
         }
     }
 
-    if (const Json* entities = Opt(doc, "entities")) {
-        for (size_t i = 0; i < Array(*entities, "entities").size(); ++i) ReadEntity((*entities)[i], At("entities", i), *part);
+    if (Opt(doc, "entities")) {
+        // As the sections do with long lists: each entity's part of the document goes once read.
+        Json& entities = doc["entities"];
+        for (size_t i = 0; i < Array(entities, "entities").size(); ++i) {
+            ReadEntity(entities[i], At("entities", i), *part);
+            entities[i] = Json();
+        }
     }
 
     if (const Json* blocks = Opt(doc, "data_blocks")) {
@@ -151,7 +156,7 @@ std::unique_ptr<Part> ReadPart(const Json& doc, PartGlobals& globals) {
     }
 
     for (const PartSection& section : PartSections())
-        if (const Json* value = Opt(doc, section.name.c_str())) section.read(*value, section.name, *part);
+        if (Opt(doc, section.name.c_str())) section.read(doc[section.name], section.name, *part);
     part->SetChanged(false);
     return part;
 }

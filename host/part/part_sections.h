@@ -96,8 +96,9 @@ struct PartSection {
     // Reads the section's value into `part`, the part being loaded (not yet the current part: on
     // any error the load is dropped whole). Called only when the file has the field. `where` is
     // the section's name, to start field paths with. Throws partfile::FieldError (through Bad) on
-    // a wrong field.
-    std::function<void(const partfile::Json& value, const std::string& where, Part& part)> read;
+    // a wrong field. The document is dropped after the load: a reader may release what it has read
+    // of the value as it goes.
+    std::function<void(partfile::Json& value, const std::string& where, Part& part)> read;
     // Writes the part's data as the section's value; answers false to leave the field out.
     std::function<bool(const Part& part, partfile::Json& value)> write;
 };
