@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev
   admesh
   time
+  sqlite3  # the command the README uses to show the demo's tool library
 )
 
 missing=()
