@@ -272,5 +272,7 @@ private:
 // Fills ids with the selected operations' ids in list order (after emptying it); answers their count.
 KELVO_EXPORT int OMgetSelectedOpIds(IDArray& ids);
 // add false: exactly the operations in ids become selected; true: they join the selection.
-// Ids that name no operation are passed over.
+// Ids that name no operation are passed over. The records the list handed out since the last
+// selection call are read back first; a flag written through a record kept from before that call,
+// and not fetched again, is read back by OMgetSelectedOpIds.
 KELVO_EXPORT void OMselectOpIds(const IDArray& ids, bool add);
