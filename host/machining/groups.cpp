@@ -48,13 +48,7 @@ int Machining::FreeGroupId(int wanted) const {
     std::vector<int> ids;
     ids.reserve(m_groups.size());
     for (const auto& g : m_groups) ids.push_back(g->id);
-    return NewItemId(std::move(ids), "group");
-}
-
-int NewItemId(std::vector<int> used, const char* item) {
-    const int id = NewId(std::move(used), 1, INT_MAX);
-    if (id == 0) Transcript("host", TextFormat("no %s id is free: the new %s is not added", item, item));
-    return id;
+    return NewItemId(std::move(ids), 1, INT_MAX, "group");
 }
 
 namespace {

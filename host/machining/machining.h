@@ -213,10 +213,6 @@ private:
     std::vector<std::uint8_t> m_saveSnapshot;
 };
 
-// The id for a new operation, group or tool among those in use (NewId from 1 up); 0, with a
-// transcript line that the new item is not added, when every id is in use.
-KELVO_EXPORT int NewItemId(std::vector<int> used, const char* item);
-
 // Kinds of entity a chain can hold.
 constexpr int kChainableKinds = ENT_POINT | ENT_LINE | ENT_ARC | ENT_SPLINE;
 

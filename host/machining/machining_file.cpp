@@ -386,17 +386,10 @@ void Read(Json& value, const std::string& where, Part& part) {
         const int id = static_cast<int>(partfile::Integer(*v, At(where, "current_tool"), 1, INT32_MAX));
         if (!m.SetCurrentAssembly(id)) Bad(At(where, "current_tool"), "names tool " + std::to_string(id) + " that the part lacks");
     }
-    if (partfile::Opt(value, "operations")) {
-        const std::string at = At(where, "operations");
-        Json& list = value["operations"];
-        partfile::Array(list, at);
-        // Each operation's part of the document goes once it is read: the records of a long list
-        // then take the memory it leaves while that is still in the caches.
-        for (size_t i = 0; i < list.size(); ++i) {
-            ReadOperation(list[i], At(at, i), m, static_cast<std::int64_t>(nci.size()));
-            list[i] = Json();
-        }
-    }
+    if (partfile::Opt(value, "operations"))
+        partfile::ReadEach(value["operations"], At(where, "operations"), [&](const Json& op, const std::string& at) {
+            ReadOperation(op, at, m, static_cast<std::int64_t>(nci.size()));
+        });
     if (const Json* v = partfile::Opt(value, "chains")) ReadChains(*v, At(where, "chains"), m, part);
     if (!nci.empty() && !m.Nci().Assign(nci)) Bad(At(where, "nci"), "cannot be kept in a temporary file");
 }

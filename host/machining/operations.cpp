@@ -117,7 +117,7 @@ bool Machining::AddOperation(operation& op) {
         std::vector<int> ids;
         ids.reserve(m_ops.size());
         for (const auto& o : m_ops) ids.push_back(o->op_idn);
-        op.op_idn = NewItemId(std::move(ids), "operation");
+        op.op_idn = NewItemId(std::move(ids), 1, INT_MAX, "operation");
         if (op.op_idn == 0) return false;
     }
     TerminateTexts(op);

@@ -29,7 +29,7 @@ std::shared_ptr<Cnc::Tool::TlAssembly> Machining::AddAssembly(std::shared_ptr<Cn
         std::vector<int> ids;
         ids.reserve(m_assemblies.size());
         for (const auto& a : m_assemblies) ids.push_back(a->GetID());
-        id = NewItemId(std::move(ids), "tool");
+        id = NewItemId(std::move(ids), 1, INT_MAX, "tool");
         if (id == 0) return nullptr;
     }
     m_assemblyById.emplace(id, m_assemblies.size());

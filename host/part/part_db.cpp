@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <set>
 
+#include "session/transcript.h"
+
 namespace camhost {
 
 struct Part::Record {
@@ -472,6 +474,12 @@ int NewId(std::vector<int> used, int first, int last) {
         ++wanted;
     }
     return wanted;
+}
+
+int NewItemId(std::vector<int> used, int first, int last, const char* item, const char* idName) {
+    const int id = NewId(std::move(used), first, last);
+    if (id == 0) Transcript("host", TextFormat("no %s %s is free: the new %s is not added", item, idName, item));
+    return id;
 }
 
 std::string GuidToText(const GUID& id) {

@@ -186,6 +186,9 @@ KELVO_EXPORT void RequestRepaint();
 // largest is last, the lowest free one from first up; 0 when every id from first to last is in use.
 // Ids outside first..last are passed over.
 KELVO_EXPORT int NewId(std::vector<int> used, int first, int last);
+// NewId for a new item of the part; when none is free, 0 and the transcript line "no <item> <idName>
+// is free: the new <item> is not added".
+KELVO_EXPORT int NewItemId(std::vector<int> used, int first, int last, const char* item, const char* idName = "id");
 
 // Arc end points from centre, radius, angles and view; false when the part lacks the view.
 KELVO_EXPORT bool ComputeArcEndPoints(const MastercamPlanes& planes, a_3d& arc);

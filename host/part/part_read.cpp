@@ -123,14 +123,8 @@ std::unique_ptr<Part> ReadPart(Json& doc, PartGlobals& globals) {
         }
     }
 
-    if (Opt(doc, "entities")) {
-        // As the sections do with long lists: each entity's part of the document goes once read.
-        Json& entities = doc["entities"];
-        for (size_t i = 0; i < Array(entities, "entities").size(); ++i) {
-            ReadEntity(entities[i], At("entities", i), *part);
-            entities[i] = Json();
-        }
-    }
+    if (Opt(doc, "entities"))
+        ReadEach(doc["entities"], "entities", [&](const Json& v, const std::string& at) { ReadEntity(v, at, *part); });
 
     if (const Json* blocks = Opt(doc, "data_blocks")) {
         for (size_t i = 0; i < Array(*blocks, "data_blocks").size(); ++i) {

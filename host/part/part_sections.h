@@ -44,6 +44,17 @@ KELVO_EXPORT const Json* Opt(const Json& object, const char* key);  // null when
 KELVO_EXPORT const Json& Req(const Json& object, const char* key, const std::string& where);  // "missing"
 KELVO_EXPORT const Json& Object(const Json& v, const std::string& where);
 KELVO_EXPORT const Json& Array(const Json& v, const std::string& where);
+// Reads each element of the array at `where` with read(element, its field path) and lets the
+// element go once read (the document is dropped after the load): the items a long list makes then
+// take the memory its elements leave, while that is still in the caches.
+template <class Read>
+void ReadEach(Json& list, const std::string& where, Read&& read) {
+    Array(list, where);
+    for (size_t i = 0; i < list.size(); ++i) {
+        read(static_cast<const Json&>(list[i]), At(where, i));
+        list[i] = Json();
+    }
+}
 KELVO_EXPORT double Number(const Json& v, const std::string& where);  // finite
 KELVO_EXPORT long long Integer(const Json& v, const std::string& where, long long lo, long long hi);
 KELVO_EXPORT bool Boolean(const Json& v, const std::string& where);

@@ -229,11 +229,8 @@ Plane* MastercamPlanes::Add(const Plane& plane, bool newId) {
     if (newId || id <= 0) {
         std::vector<int> ids;
         for (const auto& p : m_planes) ids.push_back(p->GetID());
-        id = camhost::NewId(std::move(ids), kFirstPartView, kLastNumber);
-        if (id == 0) {
-            camhost::Transcript("host", "no plane id is free: the new plane is not added");
-            return nullptr;
-        }
+        id = camhost::NewItemId(std::move(ids), kFirstPartView, kLastNumber, "plane");
+        if (id == 0) return nullptr;
     } else if (GetPlanePtrByID(id)) {
         return nullptr;
     }
@@ -280,11 +277,8 @@ int MastercamPlanes::GetViewNo(const Matrix33& matrix, bool create) {
     if (!create || !matrix.IsOrthonormal()) return kNoView;
     std::vector<int> numbers;
     for (const auto& v : m_views) numbers.push_back(v->GetID());
-    const int number = camhost::NewId(std::move(numbers), kFirstPartView, kLastNumber);
-    if (number == 0) {
-        camhost::Transcript("host", "no view number is free: the new view is not added");
-        return kNoView;
-    }
+    const int number = camhost::NewItemId(std::move(numbers), kFirstPartView, kLastNumber, "view", "number");
+    if (number == 0) return kNoView;
     CString name;
     name.Format(u"View %d", number);
     AddView(number, matrix, name);

@@ -29,12 +29,6 @@ int Row(HWND list, const std::string& arg) {
     return it == texts.end() ? -2 : static_cast<int>(it - texts.begin());
 }
 
-// A list id and a row (a number or a row's text) and what follows them.
-std::string CheckRowArgs(const std::vector<std::string>& args, size_t count, const char* usage) {
-    const std::string e = CheckIdArgs(args, count, usage);
-    return e.empty() ? CheckNumberInRange(args[1]) : e;
-}
-
 void NoteTip(const std::optional<std::u16string>& tip) {
     Transcript("dialog", tip ? "  tooltip " + Quote(*tip) : std::string("  no tooltip"));
 }
@@ -48,7 +42,7 @@ struct ControlVerbs {
                     HWND list = ActionControl(d, a);
                     return list && KelvoUserClickListRow(list, Row(list, a.args.at(1)), right);
                 },
-                [](const std::vector<std::string>& args) { return CheckRowArgs(args, 2, "<list id> <row or \"text\">"); });
+                [](const std::vector<std::string>& args) { return CheckIdAndItemArgs(args, 2, "<list id> <row or \"text\">"); });
         }
         // An edit of the row's text that is open already (the list's own command started it) is
         // finished; otherwise the person starts one with a second click on the row.
@@ -63,8 +57,8 @@ struct ControlVerbs {
                     return KelvoUserEditLabel(list, Row(list, a.args.at(1)), text, commit);
                 },
                 [commit](const std::vector<std::string>& args) {
-                    return commit ? CheckRowArgs(args, 3, "edit-label <list id> <row> <text>")
-                                  : CheckRowArgs(args, 2, "cancel-label <list id> <row>");
+                    return commit ? CheckIdAndItemArgs(args, 3, "edit-label <list id> <row> <text>")
+                                  : CheckIdAndItemArgs(args, 2, "cancel-label <list id> <row>");
                 });
         }
         Session::RegisterUiVerb(

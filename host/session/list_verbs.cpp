@@ -33,8 +33,7 @@ struct ListVerbs {
                 return c && KelvoUserSelectItem(c, ItemIndex(c, a.args.at(1)));
             },
             [](const std::vector<std::string>& args) {
-                const std::string e = CheckIdArgs(args, 2, "select <control id> <item index or \"text\">");
-                return e.empty() ? CheckNumberInRange(args[1]) : e;
+                return CheckIdAndItemArgs(args, 2, "select <control id> <item index or \"text\">");
             });
         Session::RegisterUiVerb(
             "check-item",

@@ -137,6 +137,23 @@ HWND ActionControl(HWND dialog, const UserAction& action) {
     return id ? GetDlgItem(dialog, *id) : nullptr;
 }
 
+namespace {
+
+// The error when the text is written as a whole number that an int cannot hold, else empty.
+std::string NumberOutOfRange(const std::string& text) {
+    size_t i = text.size() > 1 && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    const bool hex = text.size() > i + 2 && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X');
+    if (hex) i += 2;
+    if (i >= text.size()) return {};
+    for (; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!(hex ? std::isxdigit(c) : std::isdigit(c))) return {};
+    }
+    return ParseNumber(text) ? std::string() : "number out of range: " + text;
+}
+
+}  // namespace
+
 std::string CheckIdArgs(const std::vector<std::string>& args, size_t count, const char* usage) {
     if (args.size() != count) return std::string("expects ") + usage;
     if (ParseId(args[0])) return {};
@@ -146,6 +163,11 @@ std::string CheckIdArgs(const std::vector<std::string>& args, size_t count, cons
     if (size_t open = u.find('<'), close = u.find('>'); open != std::string::npos && close > open)
         kind = u.substr(open + 1, close - open - 1);
     return "not a " + kind + ": " + args[0];
+}
+
+std::string CheckIdAndItemArgs(const std::vector<std::string>& args, size_t count, const char* usage) {
+    const std::string e = CheckIdArgs(args, count, usage);
+    return e.empty() ? NumberOutOfRange(args[1]) : e;
 }
 
 std::string UserAction::Text() const {
@@ -170,17 +192,6 @@ std::optional<int> ParseNumber(const std::string& text) {
     }
 }
 
-std::string CheckNumberInRange(const std::string& text) {
-    size_t i = text.size() > 1 && (text[0] == '-' || text[0] == '+') ? 1 : 0;
-    const bool hex = text.size() > i + 2 && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X');
-    if (hex) i += 2;
-    if (i >= text.size()) return {};
-    for (; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (!(hex ? std::isxdigit(c) : std::isdigit(c))) return {};
-    }
-    return ParseNumber(text) ? std::string() : "number out of range: " + text;
-}
 
 std::optional<int> ParseId(const std::string& text) {
     static const std::map<std::string, int> names = {

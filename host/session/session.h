@@ -117,8 +117,8 @@ KELVO_EXPORT std::optional<int> ParseId(const std::string& text);
 // A whole number, decimal or 0x hex, that an int holds; nullopt for other text and for a number
 // beyond an int, which is never cut down to one.
 KELVO_EXPORT std::optional<int> ParseNumber(const std::string& text);
-// For an argument that is a number or a text: the error when it is written as a whole number that
-// an int cannot hold, else empty.
-KELVO_EXPORT std::string CheckNumberInRange(const std::string& text);
+// CheckIdArgs for verbs whose second argument names an item or row by number or by text: also the
+// error when that argument is written as a whole number that an int cannot hold.
+KELVO_EXPORT std::string CheckIdAndItemArgs(const std::vector<std::string>& args, size_t count, const char* usage);
 
 }  // namespace camhost

@@ -50,12 +50,12 @@ struct HWND__ {
 };
 
 // The built-in window classes ("Button", "Edit", ...); a class procedure keeps its state in HWND__::state.
+KELVO_PLATFORM_API void KelvoRegisterClass(const std::u16string& name, WNDPROC proc);
+KELVO_PLATFORM_API WNDPROC KelvoClassProc(const std::u16string& name);
 // A press of the mouse on a control first gives it the focus. False when that press comes to
 // nothing, as on Windows: the control it left took the focus back or showed a message box
 // meanwhile (noted in the transcript), or the control is gone.
 KELVO_PLATFORM_API bool KelvoPressTakesFocus(HWND control);
-KELVO_PLATFORM_API void KelvoRegisterClass(const std::u16string& name, WNDPROC proc);
-KELVO_PLATFORM_API WNDPROC KelvoClassProc(const std::u16string& name);
 // Whether the window is alive and of the class; class names compare without regard to letter case.
 KELVO_PLATFORM_API bool KelvoIsClass(HWND wnd, const std::u16string& name);
 
