@@ -88,6 +88,12 @@ bool FocusIsOnOk(CDialog& dialog) {
     return true;
 }
 
+FieldCheck::FieldCheck(bool& running, const CWnd& dialog) : m_running(running), m_first(!running) {
+    m_running = true;
+    HWND focus = ::GetFocus();
+    m_wanted = focus && ::IsChild(dialog.m_hWnd, focus) && ::GetDlgCtrlID(focus) != IDCANCEL;
+}
+
 void SetButtonPng(CDialog* dialog, HINSTANCE module, UINT pngId, UINT buttonId) {
     HINSTANCE previous = nullptr;
     if (module && module != AfxGetResourceHandle()) {

@@ -61,25 +61,29 @@ void PostDialogResult(int closeValue);
 // otherwise the focus moves to the next control and the answer is false.
 bool FocusIsOnOk(CDialog& dialog);
 
-// One kill-focus check at a time. A check may move the focus itself: a refused value takes it back,
-// and on Windows a message box takes it for as long as it shows. The fields that lose it meanwhile
-// would start checks of their own, which answer each other without end; the framework's own
-// exchange keeps such notifications out only while it runs. The dialog holds the flag; a check begun
-// while another runs does nothing.
+// A field's kill-focus check, run only where it helps the person. One check at a time: a check may
+// move the focus itself (a refused value takes it back, and on Windows a message box takes it for as
+// long as it shows), and the fields that lose it meanwhile would start checks of their own, which
+// answer each other without end; the dialog holds the flag, and a check begun while another runs
+// does nothing. Nor does a check whose field loses the focus to the dialog's Cancel button (the
+// person is throwing away what they typed) or to another window (a dialog or message box it
+// opened, which must work whatever this dialog's fields hold). Construct it in the EN_KILLFOCUS
+// handler, while the focus is where the person put it.
 class FieldCheck {
 public:
-    explicit FieldCheck(bool& running) : m_running(running), m_first(!running) { m_running = true; }
+    FieldCheck(bool& running, const CWnd& dialog);
     ~FieldCheck() {
         if (m_first) m_running = false;
     }
     FieldCheck(const FieldCheck&) = delete;
     FieldCheck& operator=(const FieldCheck&) = delete;
-    // False inside another check: this one must do nothing.
-    bool Runs() const { return m_first; }
+    // False when this check must do nothing.
+    bool Runs() const { return m_first && m_wanted; }
 
 private:
     bool& m_running;
     bool m_first;
+    bool m_wanted;
 };
 
 // Puts a PNG image of the resource library on a dialog button; a missing image leaves it blank.

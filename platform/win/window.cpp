@@ -349,6 +349,13 @@ BOOL IsWindowEnabled(HWND wnd) { return Live(wnd) && !(wnd->style & WS_DISABLED)
 
 HWND GetParent(HWND wnd) { return Live(wnd) ? wnd->parent : nullptr; }
 
+BOOL IsChild(HWND parent, HWND wnd) {
+    if (!Live(parent)) return FALSE;
+    for (HWND w = wnd; Live(w) && (w->style & WS_CHILD); w = w->parent)
+        if (w->parent == parent) return TRUE;
+    return FALSE;
+}
+
 HWND GetDlgItem(HWND dialog, int id) {
     if (!Live(dialog)) return nullptr;
     for (HWND c : dialog->children)
@@ -584,6 +591,15 @@ bool KelvoUserFocus(HWND control) {
     return true;
 }
 
+namespace {
+
+void RecordLostPress(HWND control, const char* press) {
+    KelvoRecord("dialog", std::string(press) + " control " + std::to_string(control->id) +
+                              " lost: the control it left interrupted the press");
+}
+
+}  // namespace
+
 bool KelvoPressTakesFocus(HWND control) {
     if (!Live(control)) return false;
     if (WS().focus == control) return true;
@@ -591,8 +607,7 @@ bool KelvoPressTakesFocus(HWND control) {
     SetFocus(control);
     if (!Live(control)) return false;
     if (WS().focus != control || WS().messageBoxes != boxes) {
-        KelvoRecord("dialog", "click on control " + std::to_string(control->id) +
-                                  " lost: the control it left interrupted the press");
+        RecordLostPress(control, "click on");
         return false;
     }
     return true;
@@ -613,7 +628,17 @@ bool KelvoUserClick(HWND control) {
 }
 
 bool KelvoUserType(HWND edit, const std::u16string& text) {
-    if (!KelvoUserFocus(edit)) return false;
+    if (!Live(edit) || !IsWindowVisible(edit) || !IsWindowEnabled(edit)) return false;
+    // Typing starts with a press into the field, which the field being left can interrupt. A message
+    // it shows meanwhile takes that click, but when the focus ends in this field the keys go there.
+    if (WS().focus != edit) {
+        SetFocus(edit);
+        if (!Live(edit)) return true;
+        if (WS().focus != edit) {
+            RecordLostPress(edit, "typing into");
+            return true;
+        }
+    }
     // Typing over the whole content, as after a select-all; an empty text is the Delete key.
     SendMessageW(edit, EM_SETSEL, 0, -1);
     if (text.empty()) SendMessageW(edit, WM_KEYDOWN, VK_DELETE, 0);

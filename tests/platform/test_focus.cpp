@@ -78,9 +78,10 @@ LRESULT CALLBACK CheckedFieldProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam
 }
 
 // Counts what the pressed controls tell their parent: a button's click, a list box's or combo
-// box's new selection, a list view's click.
+// box's new selection, a list view's click, an edit's typed text.
 LRESULT CALLBACK PanelProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_COMMAND && (HIWORD(wParam) == BN_CLICKED || HIWORD(wParam) == LBN_SELCHANGE)) ++g_clicks;
+    if (msg == WM_COMMAND && HIWORD(wParam) == EN_CHANGE) ++g_clicks;
     if (msg == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == static_cast<UINT>(NM_CLICK)) ++g_clicks;
     return DefWindowProcW(w, msg, wParam, lParam);
 }
@@ -90,6 +91,7 @@ struct Pressed {
     const char* name;
     HWND (*make)(HWND panel);
     bool (*press)(HWND control);
+    bool typed = false;  // keys, which go where the focus ends even when a message took the click
 };
 
 HWND Make(HWND panel, const char16_t* cls, DWORD style) {
@@ -132,12 +134,14 @@ const Pressed kPressed[] = {
          return c;
      },
      [](HWND c) { return KelvoUserEditLabel(c, 1, u"x", true); }},
+    {"edit, typed into", [](HWND panel) { return Make(panel, u"Edit", ES_AUTOHSCROLL); },
+     [](HWND c) { return KelvoUserType(c, u"x"); }, true},
 };
 
 // As on Windows, a press on a control is a click (or a choice of an item) only when the control
 // keeps the focus it takes: a field that takes the focus back as it loses it, or shows a message
-// box meanwhile, makes the press come to nothing. A control that has the focus already is
-// pressed whatever the field does.
+// box meanwhile, makes the press come to nothing; typed keys go to a field that ends with the focus
+// even after a message. A control that has the focus already is pressed whatever the field does.
 TEST(Focus, APressThatTheLeavingFieldInterruptsIsNoClick) {
     KelvoRegisterClass(u"FocusTestCheckedField", CheckedFieldProc);
     KelvoRegisterClass(u"FocusTestPanel", PanelProc);
@@ -168,7 +172,7 @@ TEST(Focus, APressThatTheLeavingFieldInterruptsIsNoClick) {
             g_onLeave = c.onLeave;
             EXPECT_TRUE(pressed.press(control));
             g_onLeave = OnLeave::LetGo;
-            EXPECT_EQ(g_clicks, c.clicks);
+            EXPECT_EQ(g_clicks, pressed.typed && c.onLeave == OnLeave::ShowMessage ? 1 : c.clicks);
             EXPECT_EQ(g_checks, c.focusOnControlFirst ? 0 : 1) << "the field is left once, or not at all";
             EXPECT_EQ(GetFocus(), c.focusOnControl ? control : field);
             DestroyWindow(panel);

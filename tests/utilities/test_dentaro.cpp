@@ -341,12 +341,17 @@ TEST_F(DentaroTest, AnEmptyNameFieldGetsTheMessageAndTheFocusBack) {
     }
 }
 
-// The number field refuses "abc" while the head name is empty: the check of the name field being
-// left ends at the refused number, and the fields the focus passes meanwhile start no checks of
-// their own. One message, the focus in the refused field, and the editor goes on as usual.
+// The head name left empty keeps the focus: typing into a number field meanwhile is lost, with the
+// name's message once. Once the name is mended, the number field refuses "abc": one message, the
+// focus in the refused field with its text, the fields the focus passes start no checks of their
+// own, and the editor goes on as usual.
 TEST_F(DentaroTest, ARefusedNumberBesideAnEmptyNameIsOneMessageAndTheEditorGoesOn) {
-    Run({"click 18009", "type 18010 \"\"", "focus 18011", "type 18003 abc", "focus 18016", "dentaro-probe",
-         "type 18003 2", "type 18010 Fixed", "focus 1", "key enter", "click 1", "answer ok"});
+    Run({"click 18009", "type 18010 \"\"", "focus 18011", "type 18003 abc", "type 18010 Fixed", "type 18003 abc",
+         "focus 18016", "dentaro-probe", "type 18003 2", "focus 1", "key enter", "click 1", "answer ok"});
+    const std::vector<std::string> typedPastTheName = kelvotest::MessagesAfter("type 18003 abc");
+    ASSERT_EQ(typedPastTheName.size(), 1u) << kelvotest::TranscriptText();
+    EXPECT_NE(typedPastTheName[0].find(kNameEmpty), std::string::npos) << typedPastTheName[0];
+    EXPECT_TRUE(kelvotest::TranscriptHas("dialog: typing into control 18003 lost"));
     const std::vector<std::string> seen = kelvotest::MessagesAfter("focus 18016");
     ASSERT_EQ(seen.size(), 1u) << kelvotest::TranscriptText();
     EXPECT_NE(seen[0].find("Please enter a number."), std::string::npos) << seen[0];

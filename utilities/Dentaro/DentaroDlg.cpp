@@ -94,7 +94,7 @@ void DentaroDlg::OnCancel() { MCDialog::OnCancel(); }
 // A name field left empty gets the message and the focus back. A refused number has had the
 // framework's message and the focus: the check ends there.
 void DentaroDlg::OnKillfocusField(UINT id) {
-    FieldCheck check(m_checkingField);
+    FieldCheck check(m_checkingField, *this);
     if (!check.Runs() || !UpdateData(TRUE)) return;
     if (id != IDC_HEAD_NAME && id != IDC_A_NAME && id != IDC_B_NAME) return;
     CString text;

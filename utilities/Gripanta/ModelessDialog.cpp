@@ -158,7 +158,10 @@ void ModelessDialog::OnCancel() {
     MCDialog::DestroyWindow();
 }
 
-void ModelessDialog::OnKillfocusTolerance() { UpdateData(TRUE); }
+void ModelessDialog::OnKillfocusTolerance() {
+    FieldCheck check(m_checkingField, *this);
+    if (check.Runs()) UpdateData(TRUE);
+}
 
 void ModelessDialog::OnPaint() { CDialog::OnPaint(); }
 

@@ -76,6 +76,7 @@ private:
     std::vector<ProfileSegment> m_profile;
     CToolTipCtrl m_toolTip;
     HICON m_buttonIcons[3];
+    bool m_checkingField = false;  // the tolerance's kill-focus check is running
 };
 
 // Loads the string from the resource library into 128 characters (longer texts are cut) and shows it.

@@ -98,19 +98,19 @@ void CMyDialog::OnClickedSetOpNumber() { UpdateNumberFields(); }
 // After a refused value the fields are not written back: the refused text stays for the person to
 // mend, and the fields after it, which the exchange did not read, keep what was typed there.
 void CMyDialog::OnKillfocusStart() {
-    FieldCheck check(m_checkingField);
+    FieldCheck check(m_checkingField, *this);
     if (!check.Runs() || !UpdateData(TRUE)) return;
     if (start > kMaxStart) start = kMaxStart;
     UpdateData(FALSE);
 }
 
 void CMyDialog::OnKillfocusStep() {
-    FieldCheck check(m_checkingField);
+    FieldCheck check(m_checkingField, *this);
     if (check.Runs()) UpdateData(TRUE);
 }
 
 void CMyDialog::OnKillfocusDigits() {
-    FieldCheck check(m_checkingField);
+    FieldCheck check(m_checkingField, *this);
     if (!check.Runs() || !UpdateData(TRUE)) return;
     if (digits < kMinDigits) digits = kMinDigits;
     if (digits > kMaxDigits) digits = kMaxDigits;

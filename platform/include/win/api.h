@@ -49,6 +49,7 @@ WINAPI BOOL IsWindowVisible(HWND wnd);
 WINAPI BOOL EnableWindow(HWND wnd, BOOL enable);
 WINAPI BOOL IsWindowEnabled(HWND wnd);
 WINAPI HWND GetParent(HWND wnd);
+WINAPI BOOL IsChild(HWND parent, HWND wnd);
 WINAPI HWND GetDlgItem(HWND dialog, int id);
 WINAPI int GetDlgCtrlID(HWND wnd);
 WINAPI HWND SetFocus(HWND wnd);
