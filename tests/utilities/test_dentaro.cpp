@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 
 #include "cam_part.h"
@@ -27,6 +28,7 @@ constexpr double kPi = 3.14159265358979323846;
 const char* const kWithinTolerance = "The head reaches the tool plane's axis within the tolerance";
 const char* const kNameEmpty = "Please enter a name.";
 const char* const kNotSearchable = "This head cannot be searched";
+const char* const kNoDirection = "This head reaches no direction";
 
 // ---- the head file, written here byte by byte ----
 
@@ -363,6 +365,45 @@ TEST_F(DentaroTest, ARefusedNumberBesideAnEmptyNameIsOneMessageAndTheEditorGoesO
     EXPECT_EQ(Cfg(), HeadFile({fixed}, 0));
 }
 
+// A From above its To holds no angle. OK refuses it once with the message and the focus in that From
+// field; the editor stays open to mend the range or to leave with Escape, and nothing reaches the list.
+TEST_F(DentaroTest, TheEditorRefusesARangeThatHoldsNoAngleAndStaysOpen) {
+    struct Case {
+        const char* name;
+        int from, to;
+    } cases[] = {{"axis A", 18005, 18006}, {"axis B", 18017, 18018}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(CfgPath());
+        const std::string from = std::to_string(c.from), to = std::to_string(c.to);
+        const std::vector<std::string> refused{"click 18009", "type " + from + " 100", "type " + to + " -100",
+                                               "focus 1", "key enter", "dentaro-probe"};
+
+        std::vector<std::string> escape = refused;
+        escape.insert(escape.end(), {"key escape", "dentaro-probe", "click 1"});
+        Run(escape);
+        const std::vector<std::string> seen = kelvotest::MessagesAfter("key enter");
+        ASSERT_EQ(seen.size(), 1u) << kelvotest::TranscriptText();
+        EXPECT_NE(seen[0].find(kNoDirection), std::string::npos) << seen[0];
+        ASSERT_EQ(Views().size(), 2u);
+        ASSERT_EQ(Views()[0].fields.count(c.from), 1u) << "the editor is still open";
+        EXPECT_EQ(Views()[0].fields.at(c.from), u"100");
+        EXPECT_EQ(Views()[0].focus, c.from);
+        EXPECT_TRUE(Views()[1].items.empty()) << "the refused head reaches no list";
+        EXPECT_EQ(Cfg(), HeadFile({}, -1));
+
+        // From equal to To is one angle: the mended head is taken.
+        std::vector<std::string> mended = refused;
+        mended.insert(mended.end(), {"type " + to + " 100", "focus 1", "key enter", "click 1", "answer ok"});
+        Run(mended);
+        EXPECT_TRUE(kelvotest::TranscriptHas(kWithinTolerance)) << kelvotest::TranscriptText();
+        TestHead head = Named(u"MTE - KT4200");
+        TestAxis& axis = c.from == 18005 ? head.a : head.b;
+        axis.min = axis.max = 100;
+        EXPECT_EQ(Cfg(), HeadFile({head}, 0));
+    }
+}
+
 TEST_F(DentaroTest, TheEditorRangesAreTheDataExchangeRanges) {
     struct Case {
         int id;
@@ -573,6 +614,50 @@ TEST_F(DentaroTest, HeadsThatCannotBeSearchedAreRefusedWithAMessage) {
         EXPECT_TRUE(kelvotest::TranscriptHas(kNotSearchable)) << kelvotest::TranscriptText();
         EXPECT_EQ(Planes().GetPlanePtrs(false).size(), 8u);
         EXPECT_EQ(Planes().GetActivePlaneID(PlaneType::Tool), 8);
+    }
+}
+
+// A head file may hold a range that holds no angle: such a head reaches no direction, and the
+// finder says so instead of answering the start direction. From equal to To, or a step beyond the
+// range, still holds the From angle.
+TEST_F(DentaroTest, AHeadOfARangeThatHoldsNoAngleIsRefusedAndKeptInTheFile) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        TestHead head;
+        const char16_t* comment;  // of the plane made; null: refused
+    } cases[] = {
+        {"A From 100 To -100", TestHead{u"Empty A", {u"A", 0, 0.707107, 0.707107, 2.5, 100, -100}, kExampleB}, nullptr},
+        {"B From 1 To -1", TestHead{u"Empty B", kExampleA, {u"B", 0, 1, 0, 1, 1, -1}}, nullptr},
+        {"both empty", TestHead{u"Empty", {u"A", 1, 0, 0, 1, 5, 4}, {u"B", 0, 1, 0, 1, 5, 4}}, nullptr},
+        {"a From that is not a number", TestHead{u"NaN", {u"A", 1, 0, 0, 1, nan, 10}, kExampleB}, nullptr},
+        {"a To that is not a number", TestHead{u"NaN", kExampleA, {u"B", 0, 1, 0, 1, 0, nan}}, nullptr},
+        {"From equal to To on both axes", SingleAngles(20, 0), u"A+20 B+0"},
+        {"steps beyond the ranges", TestHead{u"Wide", {u"A", 1, 0, 0, 3, 20, 21}, {u"B", 0, 1, 0, 3, 0, 1}},
+         u"A+20 B+0"},
+    };
+    const int tilted = AddPlane(u"Tilted", P3D(0, -std::sin(0.5), std::cos(0.5)));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Planes().SetActivePlane(PlaneType::Tool, tilted);
+        Planes().SetActivePlane(PlaneType::Construction, 1);
+        const size_t planes = Planes().GetPlanePtrs(false).size();
+        Search(c.head, c.comment ? std::vector<std::string>{} : std::vector<std::string>{"answer ok"});
+        const std::string file = HeadFile({c.head}, 0);
+        EXPECT_EQ(Cfg(), file) << "the head stays in the file as it was";
+        if (!c.comment) {
+            const std::vector<std::string> seen = kelvotest::MessagesAfter("click 1");
+            ASSERT_EQ(seen.size(), 1u) << kelvotest::TranscriptText();
+            EXPECT_NE(seen[0].find(kNoDirection), std::string::npos) << seen[0];
+            EXPECT_EQ(Planes().GetPlanePtrs(false).size(), planes);
+            EXPECT_EQ(Planes().GetActivePlaneID(PlaneType::Tool), tilted);
+            EXPECT_EQ(Planes().GetActivePlaneID(PlaneType::Construction), 1);
+        } else {
+            EXPECT_FALSE(kelvotest::TranscriptHas("msgbox")) << kelvotest::TranscriptText();
+            const Plane* made = Planes().GetPlanePtrByID(Planes().GetActivePlaneID(PlaneType::Tool));
+            ASSERT_NE(made, nullptr);
+            EXPECT_EQ(made->GetComment().Str(), c.comment);
+        }
     }
 }
 

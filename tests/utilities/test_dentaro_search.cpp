@@ -144,7 +144,7 @@ TEST(SearchNearestTest, AZeroAxisDirectionScalesTheVectorSoItPointsBackBeyondNin
     EXPECT_NEAR(r.angle, 0, 1e-12);
 }
 
-TEST(CheckHeadTest, RefusesGridsThatWouldNotEndOrNotSoon) {
+TEST(CheckHeadTest, RefusesGridsThatWouldNotEndOrNotSoonOrHoldNoDirection) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     struct Case {
@@ -177,11 +177,18 @@ TEST(CheckHeadTest, RefusesGridsThatWouldNotEndOrNotSoon) {
         {"too many A angles with no B angle", Axis(u"A", {1, 0, 0}, 1e-6, 0, 1000), Axis(u"B", {0, 1, 0}, 1, 1, 0),
          HeadCheck::TooManyCandidates},
         {"a bad step on an empty range is never used", Axis(u"A", {1, 0, 0}, 0, 10, 0), Axis(u"B", {1, 0, 0}, 0, 0, 10),
-         HeadCheck::Searchable},
+         HeadCheck::NoDirection},
         {"a bad B step matters only when A has angles", Axis(u"A", {1, 0, 0}, 1, 10, 0), Axis(u"B", {1, 0, 0}, 0, 0, 10),
-         HeadCheck::Searchable},
+         HeadCheck::NoDirection},
         {"a range that is not a number holds no angle", Axis(u"A", {1, 0, 0}, 0, nan, 10), ExampleHead().b,
+         HeadCheck::NoDirection},
+        {"a B To that is not a number", ExampleHead().a, Axis(u"B", {0, 1, 0}, 1, 0, nan), HeadCheck::NoDirection},
+        {"A From above To", Axis(u"A", {1, 0, 0}, 2.5, 100, -100), ExampleHead().b, HeadCheck::NoDirection},
+        {"B From above To", ExampleHead().a, Axis(u"B", {0, 1, 0}, 1, 1, -1), HeadCheck::NoDirection},
+        {"From equal to To is one angle", Axis(u"A", {1, 0, 0}, 1, 5, 5), Axis(u"B", {0, 1, 0}, 1, -5, -5),
          HeadCheck::Searchable},
+        {"a step beyond the range still holds its From angle", Axis(u"A", {1, 0, 0}, 3, 0, 1),
+         Axis(u"B", {0, 1, 0}, 3, 0, 1), HeadCheck::Searchable},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

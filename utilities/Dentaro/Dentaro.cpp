@@ -46,9 +46,12 @@ int FindIndexedPlane() {
     const HeadDef head = dialog.m_head;
 
     const P3D target = Planes().GetActivePlane(PlaneType::Tool, true)[2];
-    // The head file may hold any numbers; a grid that would not end, or not soon, is refused.
-    if (CheckHead(head) != HeadCheck::Searchable) {
-        AfxMessageBox(IDS_HEAD_NOT_SEARCHABLE, 0, static_cast<UINT>(-1));
+    // The head file may hold any numbers; a grid that would not end, or not soon, is refused, and so
+    // is one that holds no direction: the start direction is no answer the head reaches.
+    const HeadCheck check = CheckHead(head);
+    if (check != HeadCheck::Searchable) {
+        AfxMessageBox(check == HeadCheck::NoDirection ? IDS_HEAD_REACHES_NO_DIRECTION : IDS_HEAD_NOT_SEARCHABLE, 0,
+                      static_cast<UINT>(-1));
         return static_cast<int>(answer);
     }
     const SearchResult best = SearchNearest(target, head);

@@ -1,8 +1,22 @@
 // The head editor dialog.
 #include "DentaroDlg.h"
 
+#include "PlaneSearch.h"
 #include "addin_shell.h"
 #include "res/resource.h"
+
+namespace {
+
+void TakeNumbers(AxisDef& axis, double step, double min, double max, double x, double y, double z) {
+    axis.step = step;
+    axis.min = min;
+    axis.max = max;
+    axis.x = x;
+    axis.y = y;
+    axis.z = z;
+}
+
+}  // namespace
 
 DentaroDlg::DentaroDlg()
     : MCDialog(IDD_HEAD_EDITOR, nullptr, -1, false, 1, true),
@@ -68,24 +82,24 @@ BOOL DentaroDlg::OnInitDialog() {
     return TRUE;
 }
 
-// Takes the names as the fields show them and the numbers as the last data exchange left them.
+// Takes the names as the fields show them and the numbers as the last data exchange left them. A
+// range that holds no angle is refused with the message and the focus in its From field; the editor
+// stays open and the edited head stays as it was.
 void DentaroDlg::OnOK() {
     if (!FocusIsOnOk(*this)) return;
-    GetDlgItemText(IDC_HEAD_NAME, m_head.name);
-    GetDlgItemText(IDC_A_NAME, m_head.a.name);
-    GetDlgItemText(IDC_B_NAME, m_head.b.name);
-    m_head.a.step = m_aStep;
-    m_head.b.step = m_bStep;
-    m_head.a.min = m_aMin;
-    m_head.b.min = m_bMin;
-    m_head.a.max = m_aMax;
-    m_head.b.max = m_bMax;
-    m_head.a.x = m_aX;
-    m_head.a.y = m_aY;
-    m_head.a.z = m_aZ;
-    m_head.b.x = m_bX;
-    m_head.b.y = m_bY;
-    m_head.b.z = m_bZ;
+    HeadDef edited = m_head;
+    GetDlgItemText(IDC_HEAD_NAME, edited.name);
+    GetDlgItemText(IDC_A_NAME, edited.a.name);
+    GetDlgItemText(IDC_B_NAME, edited.b.name);
+    TakeNumbers(edited.a, m_aStep, m_aMin, m_aMax, m_aX, m_aY, m_aZ);
+    TakeNumbers(edited.b, m_bStep, m_bMin, m_bMax, m_bX, m_bY, m_bZ);
+    const int emptyFrom = !HoldsAnAngle(edited.a) ? IDC_A_MIN : !HoldsAnAngle(edited.b) ? IDC_B_MIN : 0;
+    if (emptyFrom != 0) {
+        AfxMessageBox(IDS_HEAD_REACHES_NO_DIRECTION, 0, static_cast<UINT>(-1));
+        SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(emptyFrom)->m_hWnd), TRUE);
+        return;
+    }
+    m_head = edited;
     MCDialog::OnOK();
 }
 

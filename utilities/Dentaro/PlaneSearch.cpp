@@ -38,13 +38,16 @@ P3D& RotateAboutAxis(P3D& out, const P3D& v, const P3D& k, double angle) {
     return out;
 }
 
+bool HoldsAnAngle(const AxisDef& axis) { return axis.min <= axis.max; }
+
 HeadCheck CheckHead(const HeadDef& head) {
     const long long anglesA = CountAngles(head.a, kMaxCandidates);
     if (anglesA < 0) return HeadCheck::StepDoesNotAdvance;
     if (anglesA > kMaxCandidates) return HeadCheck::TooManyCandidates;
-    if (anglesA == 0) return HeadCheck::Searchable;
+    if (anglesA == 0) return HeadCheck::NoDirection;
     const long long anglesB = CountAngles(head.b, kMaxCandidates / anglesA);
     if (anglesB < 0) return HeadCheck::StepDoesNotAdvance;
+    if (anglesB == 0) return HeadCheck::NoDirection;
     if (anglesA * anglesB > kMaxCandidates) return HeadCheck::TooManyCandidates;
     return HeadCheck::Searchable;
 }

@@ -20,10 +20,14 @@ enum class HeadCheck {
     Searchable,
     StepDoesNotAdvance,  // a step of zero or below (or not a number), or too small to move the angle on
     TooManyCandidates,   // more than kMaxCandidates directions, or more A angles than that
+    NoDirection,         // an axis whose range holds no angle: the search would compare nothing
 };
 
-// Whether the search of this head ends soon. Counts the angles as the search steps them (repeated
-// addition); a B step matters only when the A loop runs at all.
+// Whether the axis' range holds an angle (min at most max, both numbers): From equal to To is one.
+bool HoldsAnAngle(const AxisDef& axis);
+
+// Whether the search of this head ends soon and compares at least one direction. Counts the angles
+// as the search steps them (repeated addition), axis A first; a B step matters only when A has angles.
 HeadCheck CheckHead(const HeadDef& head);
 
 struct SearchResult {
