@@ -88,6 +88,12 @@ bool FocusIsOnOk(CDialog& dialog) {
     return true;
 }
 
+bool ChecksField(CDataExchange* dx, int id) {
+    if (!dx->m_bSaveAndValidate || !dx->m_pDlgWnd) return true;
+    CWnd* field = dx->m_pDlgWnd->GetDlgItem(id);
+    return !field || field->IsWindowEnabled();
+}
+
 void SetButtonPng(CDialog* dialog, HINSTANCE module, UINT pngId, UINT buttonId) {
     HINSTANCE previous = nullptr;
     if (module && module != AfxGetResourceHandle()) {
