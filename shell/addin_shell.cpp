@@ -88,6 +88,12 @@ bool FocusIsOnOk(CDialog& dialog) {
     return true;
 }
 
+bool ChecksField(CDataExchange* dx, int id) {
+    if (!dx->m_bSaveAndValidate || !dx->m_pDlgWnd) return true;
+    CWnd* field = dx->m_pDlgWnd->GetDlgItem(id);
+    return !field || field->IsWindowEnabled();
+}
+
 FieldCheck::FieldCheck(bool& running, const CWnd& dialog) : m_running(running), m_first(!running) {
     m_running = true;
     HWND focus = ::GetFocus();

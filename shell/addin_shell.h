@@ -57,6 +57,11 @@ int RunModelessDialog(MCDialog& dialog, const ModelessRunSettings& settings);
 // Posts the close value to the thread's own queue (what OnOK and OnCancel do last).
 void PostDialogResult(int closeValue);
 
+// Whether an exchange checks a field's value: always when it fills the fields, and when it reads
+// them only while the field is enabled. A disabled field holds what the dialog put there, which the
+// person cannot mend, so its check must never stop them.
+bool ChecksField(CDataExchange* dx, int id);
+
 // The Enter rule of every dialog's OnOK: true when the focus is on OK and the OK steps should run;
 // otherwise the focus moves to the next control and the answer is false.
 bool FocusIsOnOk(CDialog& dialog);

@@ -289,6 +289,53 @@ TEST_F(OptionsDialog, OkAfterARefusedValueWritesNothingUntilTheFieldIsMended) {
     }
 }
 
+// A value from the settings file that a disabled field holds is left out of the check, so it blocks
+// nothing, neither the check of a field the person leaves nor the press that enables it; once enabled,
+// OK checks it and the person mends it there.
+TEST_F(OptionsDialog, AFileValueIsCheckedOnlyOnceItsFieldIsEnabled) {
+    Options bigStep;
+    bigStep.step = 5000;  // numbering off: start, step and digits disabled
+    Options longText = Stored();
+    longText.text = u"SIXTEENCHARACTER";  // group-name mode: the text disabled
+    Options stepMended = bigStep, textMended = longText;
+    stepMended.appendNumber = 1;
+    stepMended.step = 7;
+    textMended.start = 6;
+    textMended.mode = 18036;
+    textMended.text = u"SHORT";
+    const struct {
+        const char* name;
+        const Options& stored;
+        std::vector<std::string> enable;  // ends with the press that enables the field
+        int field;
+        const char* message;
+        const char* mend;
+        const Options& written;
+    } cases[] = {
+        {"step", bigStep, {"click 18030"}, 18033, "Please enter an integer between -1000 and 1000.", "type 18033 7",
+         stepMended},
+        {"text", longText, {"type 18032 6", "click 18036"}, 18035, "Please enter no more than 12 characters.", "type 18035 SHORT",
+         textMended},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        camhost::ClearTranscript();
+        Snaps().clear();
+        WriteCfg(CfgBytes(c.stored));
+        CMyDialog dialog;
+        std::vector<std::string> actions{"snap"};
+        actions.insert(actions.end(), c.enable.begin(), c.enable.end());
+        for (const char* more : {"click 1", "answer ok", "snap", c.mend, "click 1"}) actions.push_back(more);
+        EXPECT_EQ(Run(dialog, actions), IDOK);
+        ExpectTheOnlyMessage(c.message);
+        ASSERT_EQ(Snaps().size(), 2u);
+        EXPECT_FALSE(Snaps()[0].enabled.at(c.field));
+        EXPECT_TRUE(Snaps()[1].enabled.at(c.field)) << "the enabling press is not lost";
+        EXPECT_EQ(Snaps()[1].focus, c.field);
+        EXPECT_EQ(kelvotest::ReadText(CfgPath()), CfgBytes(c.written));
+    }
+}
+
 TEST_F(OptionsDialog, WithoutTheKelvoFolderOkWritesNothingAndSaysNothing) {
     CMyDialog dialog;
     EXPECT_EQ(Run(dialog, {"click 18039", "click 1"}), IDOK);

@@ -334,6 +334,40 @@ TEST_F(RetikkaCommand, DigitsOfAllOnesFromTheFileNumberWithoutPadding) {
     EXPECT_EQ(kelvotest::ReadText(CfgPath()), retikkatest::CfgBytes(stored));
 }
 
+// Earlier versions saved values that the dialog's fields refuse. Where the field holding one is
+// disabled, OK takes the file's values as they are: it renames and writes them back unchanged.
+TEST_F(RetikkaCommand, AFileValueInADisabledFieldDoesNotStopOk) {
+    MakeKelvoFolder();
+    MakeSavedPart();
+    const std::string prefix = Utf8(Prefix(*Ops()[0]));
+    retikkatest::Options bigStep;
+    bigStep.step = 5000;
+    retikkatest::Options longText;
+    longText.text = u"SIXTEENCHARACTER";
+    longText.mode = 18038;
+    longText.appendNumber = 1;
+    const struct {
+        const char* name;
+        const retikkatest::Options& stored;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"step 5000 with numbering off", bigStep,
+         {prefix + "PRG.nci", "old.nci", prefix + "PRG.nci", "old.nci", prefix + "PRG.nci"}},
+        {"16 characters of text in group-name mode", longText,
+         {prefix + "Pocket1.nci", "old.nci", prefix + "Pocket2.nci", "old.nci", prefix + "Drill3.nci"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeSavedPart();
+        camhost::ClearTranscript();
+        kelvotest::WriteText(CfgPath(), retikkatest::CfgBytes(c.stored));
+        EXPECT_EQ(RunCommand({"click 1"}), 0);
+        EXPECT_FALSE(kelvotest::TranscriptHas("msgbox")) << kelvotest::TranscriptText();
+        EXPECT_EQ(Names(), c.names);
+        EXPECT_EQ(kelvotest::ReadText(CfgPath()), retikkatest::CfgBytes(c.stored));
+    }
+}
+
 TEST_F(RetikkaCommand, CancelRenamesNothingAndWritesNothing) {
     MakeKelvoFolder();
     MakeSavedPart();
