@@ -53,8 +53,8 @@ private:
 
 std::string Units(bool metric) { return metric ? "mm" : "inch"; }
 
-// Why a file that another program is writing cannot be used now.
-const char* const kBusy = "another program has it open and is writing to it";
+// Why a file that another program holds locked cannot be used now.
+const char* const kBusy = "another program has it open and holds it locked";
 
 // Why the last statement on the connection failed, in the person's terms where SQLite's own words
 // ("database is locked") would not say who holds it.
