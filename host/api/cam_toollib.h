@@ -17,11 +17,16 @@
 //       one row per tool: its kind (10-18, cam_tools.h), tool number, diameter and tip offset.
 // Every value is NOT NULL.
 //
-// An existing file is looked at read-only and immutable before anything is written (no lock, and
-// no journal or write-ahead log beside it is read or rolled into it). A file that is not a tool
-// library of this version is refused and left byte for byte, whatever it holds: another database
-// (tables, views, triggers, only header fields), no database, or an empty file (which cannot be
-// told from one that another program made and keeps empty).
+// An existing file is judged before anything is written, on the state that SQLite reads as its
+// committed one: changes still in a write-ahead log beside it count, an unfinished transaction
+// whose journal lies beside it does not. It is looked at under a reader's lock, and through a copy
+// in a private temporary folder when a log or such a journal lies beside it, so that nothing of it
+// changes. A file that is not a tool library of this version is refused and left byte for byte,
+// with its journal and log, whatever it holds: another database (tables, views, triggers, only
+// header fields), no database, or an empty file (which cannot be told from one that another
+// program made and keeps empty). A file that another program keeps locked for writing for 2
+// seconds is refused with that reason. The open and each addition judge the file again inside
+// their own transaction, so nothing is written into a file that another program made its own.
 #pragma once
 
 #include <memory>
@@ -50,7 +55,8 @@ public:
     // journal or write-ahead log of another database lies beside its name. append: an existing
     // library is added to; without it an existing file is refused. False, leaving the file (and
     // what lies beside it) as it was, for a path of 260 characters or more, a file that is not a
-    // tool library (above), or one that cannot be read or written.
+    // tool library (above), one that another program is writing, or one that cannot be read or
+    // written.
     bool OpenLibrary(const CString& path, bool create, bool append);
     // Adds a holder (with its stages) or a tool in one transaction: all of it or, on any failure,
     // nothing. False when no library is open, for anything else, or when the file refuses it.

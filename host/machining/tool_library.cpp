@@ -8,8 +8,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "session/session.h"
 #include "session/transcript.h"
@@ -49,6 +53,16 @@ private:
 
 std::string Units(bool metric) { return metric ? "mm" : "inch"; }
 
+// Why a file that another program holds locked cannot be used now.
+const char* const kBusy = "another program has it open and holds it locked";
+
+// Why the last statement on the connection failed, in the person's terms where SQLite's own words
+// ("database is locked") would not say who holds it.
+std::string Why(sqlite3* db) {
+    const int code = sqlite3_errcode(db) & 0xff;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED ? kBusy : sqlite3_errmsg(db);
+}
+
 // The file as an SQLite URI that opens it read-only and immutable: no lock is taken and no journal
 // or write-ahead log beside it is looked at, so nothing can be written or rolled into the file.
 std::string ReadOnlyUri(const std::string& native) {
@@ -69,38 +83,190 @@ std::string ReadOnlyUri(const std::string& native) {
     return uri + "?mode=ro&immutable=1";
 }
 
-// Whether an existing file is a tool library of this version, looked at without any chance of
-// changing it: empty when it is, else why not. An empty file is refused too: it cannot be told
-// from a file that someone else made and keeps empty (a placeholder, a lock, a database being set
-// up), and a new name makes a new library.
-std::string ProbeLibrary(const std::string& native) {
+// Whether the open connection's database is a tool library of this version: empty when it is,
+// else why not.
+std::string JudgeSchema(sqlite3* db) {
+    Statement marker(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'kelvo_tool_library'");
+    if (!marker.Ok() || sqlite3_step(marker.get()) != SQLITE_ROW) return Why(db);
+    if (sqlite3_column_int(marker.get(), 0) == 0) return "the file is no tool library";
+    Statement version(db, "SELECT version FROM kelvo_tool_library WHERE format = 'kelvo-tool-library'");
+    const int step = version.Ok() ? sqlite3_step(version.get()) : SQLITE_ERROR;
+    if (step == SQLITE_ROW) return sqlite3_column_int(version.get(), 0) == 1 ? "" : "the tool library is of another version";
+    if (step == SQLITE_DONE) return "the file is no tool library";
+    return Why(db);
+}
+
+// Judges the database that SQLite opens at this name with these flags, then closes it.
+std::string JudgeDatabase(const std::string& name, int flags) {
+    sqlite3* db = nullptr;
+    std::string why;
+    if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) != SQLITE_OK)
+        why = db ? sqlite3_errmsg(db) : "out of memory";
+    else
+        why = JudgeSchema(db);
+    sqlite3_close(db);
+    return why;
+}
+
+// A shared lock on the database file, the one that each reader of it takes, taken through SQLite's
+// own file layer so that it counts with every connection, in this program and in others. While it
+// is held nobody writes the file itself in rollback mode, nor rolls a journal back into it.
+class ReaderLock {
+public:
+    explicit ReaderLock(const std::string& native) {
+        m_vfs = sqlite3_vfs_find(nullptr);
+        if (!m_vfs) {
+            m_why = "SQLite has no file layer";
+            return;
+        }
+        std::vector<char> full(static_cast<size_t>(m_vfs->mxPathname) + 1);
+        if (m_vfs->xFullPathname(m_vfs, native.c_str(), m_vfs->mxPathname + 1, full.data()) != SQLITE_OK) {
+            m_why = "the path cannot be made full";
+            return;
+        }
+        const std::string path = full.data();
+        m_name = sqlite3_create_filename(path.c_str(), (path + "-journal").c_str(), (path + "-wal").c_str(), 0, nullptr);
+        m_file = static_cast<sqlite3_file*>(sqlite3_malloc(m_vfs->szOsFile));
+        if (!m_name || !m_file) {
+            m_why = "out of memory";
+            return;
+        }
+        std::memset(m_file, 0, static_cast<size_t>(m_vfs->szOsFile));
+        int opened = 0;
+        if (m_vfs->xOpen(m_vfs, m_name, m_file, SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READONLY, &opened) != SQLITE_OK) {
+            m_why = "unable to open database file";
+            return;
+        }
+        // Someone who holds the file for writing lets go within the time a write takes.
+        for (int waited = 0;; waited += 10) {
+            const int rc = m_file->pMethods->xLock(m_file, SQLITE_LOCK_SHARED);
+            if (rc == SQLITE_OK) {
+                m_locked = true;
+                return;
+            }
+            if (rc != SQLITE_BUSY) {
+                m_why = "the file cannot be locked for reading";
+                return;
+            }
+            if (waited >= 2000) {
+                m_why = kBusy;
+                return;
+            }
+            sqlite3_sleep(10);
+        }
+    }
+    ~ReaderLock() {
+        if (m_file && m_file->pMethods) {
+            if (m_locked) m_file->pMethods->xUnlock(m_file, SQLITE_LOCK_NONE);
+            m_file->pMethods->xClose(m_file);
+        }
+        sqlite3_free(m_file);
+        sqlite3_free_filename(m_name);
+    }
+    ReaderLock(const ReaderLock&) = delete;
+    ReaderLock& operator=(const ReaderLock&) = delete;
+
+    // Empty when the lock is held, else why it is not.
+    const std::string& Why() const { return m_why; }
+    // Whether a connection holds the file for writing: its journal then is no leftover.
+    bool WriterPresent() const {
+        int reserved = 1;
+        m_file->pMethods->xCheckReservedLock(m_file, &reserved);
+        return reserved != 0;
+    }
+
+private:
+    sqlite3_vfs* m_vfs = nullptr;
+    sqlite3_filename m_name = nullptr;
+    sqlite3_file* m_file = nullptr;
+    bool m_locked = false;
+    std::string m_why;
+};
+
+// The write-ahead log beside a file as it stands: whether it is there and its header, which a
+// writer changes each time it starts the log over.
+struct LogStamp {
+    bool exists = false;
+    std::string header;
+    bool operator==(const LogStamp& o) const { return exists == o.exists && header == o.header; }
+};
+
+LogStamp StampOf(const std::string& log) {
+    LogStamp stamp;
+    if (FILE* f = std::fopen(log.c_str(), "rb")) {
+        char header[32];
+        stamp.exists = true;
+        stamp.header.assign(header, std::fread(header, 1, sizeof header, f));
+        std::fclose(f);
+    }
+    return stamp;
+}
+
+// Copies a file's bytes into a new file; empty when done, else why not.
+std::string CopyBytes(const std::string& from, const std::string& to) {
+    FILE* in = std::fopen(from.c_str(), "rb");
+    if (!in) return std::strerror(errno);
+    FILE* out = std::fopen(to.c_str(), "wbx");
+    std::string why = out ? "" : std::strerror(errno);
+    char buffer[65536];
+    while (why.empty()) {
+        const size_t n = std::fread(buffer, 1, sizeof buffer, in);
+        if (n && std::fwrite(buffer, 1, n, out) != n) why = std::strerror(errno);
+        if (n < sizeof buffer) {
+            if (std::ferror(in)) why = "read error";
+            break;
+        }
+    }
+    if (out && std::fclose(out) != 0 && why.empty()) why = std::strerror(errno);
+    std::fclose(in);
+    return why;
+}
+
+// Judges a copy of the file with the journal or log beside it, in a private folder: SQLite there
+// rolls the journal back or reads the log as it would beside the file, and nothing of the file
+// itself changes.
+std::string JudgeCopy(const std::string& native, bool journal, bool log) {
+    std::error_code ec;
+    std::string folder = (std::filesystem::temp_directory_path(ec) / "kelvo-toollib-XXXXXX").string();
+    if (ec || !mkdtemp(folder.data())) return "cannot make a folder to look at a copy: " + std::string(std::strerror(errno));
+    const std::string copy = folder + "/library";
+    std::string why = CopyBytes(native, copy);
+    if (!why.empty()) why = "cannot read it: " + why;
+    for (const auto& [side, wanted] : {std::pair<const char*, bool>{"-journal", journal}, {"-wal", log}}) {
+        if (!why.empty() || !wanted) continue;
+        why = CopyBytes(native + side, copy + side);
+        if (!why.empty()) why = "cannot read " + native + side + ", which another program has open or left unfinished: " + why;
+    }
+    if (why.empty()) why = JudgeDatabase(copy, SQLITE_OPEN_READWRITE);
+    std::filesystem::remove_all(folder, ec);
+    return why;
+}
+
+// Whether an existing file is a tool library of this version, judged on its committed state as
+// SQLite reads it (changes in a write-ahead log beside it included, an unfinished transaction's
+// journal rolled back) without any chance of changing the file: empty when it is, else why not.
+// The lock is taken for the look and kept; the caller lets it go once its own connection holds the
+// file, or before when its open may first roll a journal back into it (mayRollBack).
+// An empty file is refused too: it cannot be told from a file that someone else made and keeps
+// empty (a placeholder, a lock, a database being set up), and a new name makes a new library.
+std::string ProbeLibrary(const std::string& native, std::unique_ptr<ReaderLock>& lock, bool& mayRollBack) {
+    mayRollBack = false;
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(native, ec);
     if (ec) return ec.message();
     if (size == 0) return "an empty file is no tool library";
-    sqlite3* db = nullptr;
-    std::string why;
-    if (sqlite3_open_v2(ReadOnlyUri(native).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
-        why = db ? sqlite3_errmsg(db) : "out of memory";
-    } else {
-        Statement marker(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'kelvo_tool_library'");
-        if (!marker.Ok() || sqlite3_step(marker.get()) != SQLITE_ROW) {
-            why = sqlite3_errmsg(db);
-        } else if (sqlite3_column_int(marker.get(), 0) == 0) {
-            why = "the file is no tool library";
-        } else {
-            Statement version(db, "SELECT version FROM kelvo_tool_library WHERE format = 'kelvo-tool-library'");
-            const int step = version.Ok() ? sqlite3_step(version.get()) : SQLITE_ERROR;
-            if (step == SQLITE_ROW)
-                why = sqlite3_column_int(version.get(), 0) == 1 ? "" : "the tool library is of another version";
-            else if (step == SQLITE_DONE)
-                why = "the file is no tool library";
-            else
-                why = sqlite3_errmsg(db);
-        }
+    lock = std::make_unique<ReaderLock>(native);
+    if (!lock->Why().empty()) return lock->Why();
+    // Under the lock the file and a leftover journal hold still; a log is only added to, unless a
+    // writer starts it over, which its header shows: then the look is taken again.
+    for (int look = 0; look < 5; ++look) {
+        const LogStamp before = StampOf(native + "-wal");
+        mayRollBack = std::filesystem::exists(native + "-journal", ec) && !lock->WriterPresent();
+        const std::string why = before.exists || mayRollBack ? JudgeCopy(native, mayRollBack, before.exists)
+                                                            : JudgeDatabase(ReadOnlyUri(native), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+        if (StampOf(native + "-wal") == before) return why;
     }
-    sqlite3_close(db);
-    return why;
+    return kBusy;
 }
 
 }  // namespace
@@ -140,9 +306,13 @@ bool ToolLibrarySystem::OpenLibrary(const CString& path, bool create, bool appen
     const bool existed = std::filesystem::exists(native, ec);
     if (!existed && !create) return Fail("no library " + native);
     if (existed && !append) return Fail(native + " exists and is not to be added to");
+    std::unique_ptr<ReaderLock> lock;
     if (existed) {
-        const std::string why = ProbeLibrary(native);
+        bool mayRollBack = false;
+        const std::string why = ProbeLibrary(native, lock, mayRollBack);
         if (!why.empty()) return Fail("cannot use " + native + ": " + why);
+        // Rolling the journal back needs the file to itself; the copy showed a library after it.
+        if (mayRollBack) lock.reset();
     } else {
         // SQLite would delete a journal or log it finds beside a new file: someone's leftovers stay.
         for (const char* side : {"-journal", "-wal"})
@@ -160,19 +330,34 @@ bool ToolLibrarySystem::OpenLibrary(const CString& path, bool create, bool appen
         why = db ? sqlite3_errmsg(db) : "out of memory";
     } else {
         sqlite3_busy_timeout(db, 2000);
+        // Until the file is seen to be a library on this connection, closing it writes nothing of
+        // a log back into it.
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         char* error = nullptr;
         if (!existed && sqlite3_exec(db, (std::string("BEGIN IMMEDIATE;") + kSchema + "COMMIT;").c_str(), nullptr,
                                      nullptr, &error) != SQLITE_OK) {
             why = error ? error : "cannot write";
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        } else if (existed) {
+            // What was looked at is what this connection writes to: judged again in its own
+            // transaction, with the reader's lock still held.
+            if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+                why = Why(db);
+            } else {
+                why = JudgeSchema(db);
+                // Nothing was written: ending it so never waits for the reader's lock.
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            }
         }
         sqlite3_free(error);
+        if (why.empty()) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     }
+    lock.reset();
     if (!why.empty()) {
         sqlite3_close(db);
         // The file that this open made is not left behind.
         if (!existed) std::filesystem::remove(native, ec);
-        return Fail("cannot " + std::string(existed ? "open " : "make ") + native + ": " + why);
+        return Fail("cannot " + std::string(existed ? "use " : "make ") + native + ": " + why);
     }
     m_db = db;
     m_path = native;
@@ -187,7 +372,14 @@ bool ToolLibrarySystem::Add(const std::shared_ptr<TlObject>& item) {
     const auto tool = std::dynamic_pointer_cast<TlTool>(item);
     if (!holder && !tool) return Fail("only holders and tools go into a library");
     if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return Fail("cannot write " + m_path + ": " + sqlite3_errmsg(m_db));
+        return Fail("cannot write " + m_path + ": " + Why(m_db));
+    // Another program may have made the file its own since it was opened.
+    const std::string notLibrary = JudgeSchema(m_db);
+    if (!notLibrary.empty()) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        return Fail("nothing stored in " + m_path + ": " + notLibrary);
+    }
     const std::string name = item->GetName().ToUtf8();
     bool ok;
     std::string why;

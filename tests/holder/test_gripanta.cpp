@@ -18,6 +18,7 @@
 #include "part/part_db.h"
 #include "part/part_file.h"
 #include "session/session.h"
+#include "sqlite_states.h"
 #include "test_support.h"
 #include "win/bitmap.h"
 #include "win/wndimpl.h"
@@ -318,11 +319,13 @@ TEST_F(GripantaTest, ACancelledLibraryChoiceShowsTheMessageAndClosesTheDialog) {
 TEST_F(GripantaTest, ALibraryFileThatIsNoToolLibraryIsRefusedAndKeepsItsBytes) {
     std::string noDatabase = "SQLite format 3";
     noDatabase += std::string(200, '\x5a') + "not a database\n";
+    sqlitestates::OtherProgram other;
     struct Case {
         const char* name;
         std::function<void(const std::string&)> make;
+        const char* why;  // the host's reason
     } cases[] = {
-        {"no database", [&](const std::string& p) { kelvotest::WriteText(p, noDatabase); }},
+        {"no database", [&](const std::string& p) { kelvotest::WriteText(p, noDatabase); }, "file is not a database"},
         // Someone's database that holds no table: a view only.
         {"a view only",
          [](const std::string& p) {
@@ -330,21 +333,35 @@ TEST_F(GripantaTest, ALibraryFileThatIsNoToolLibraryIsRefusedAndKeepsItsBytes) {
              ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
              EXPECT_EQ(sqlite3_exec(db, "CREATE VIEW answer AS SELECT 42", nullptr, nullptr, nullptr), SQLITE_OK);
              sqlite3_close(db);
-         }},
+         },
+         "the file is no tool library"},
+        // A library that another program made its own in the write-ahead log beside it.
+        {"a library taken over in its log",
+         [](const std::string& p) {
+             sqlitestates::CopyOpenDatabase(p, sqlitestates::LibrarySchema() + sqlitestates::kReplaceLibraryInLog);
+         },
+         "the file is no tool library"},
+        // A library that another program is writing to at this moment.
+        {"a library being written",
+         [&](const std::string& p) {
+             sqlitestates::Exec(p, sqlitestates::LibrarySchema());
+             other.Run(p, "BEGIN EXCLUSIVE; DELETE FROM kelvo_tool_library");
+         },
+         "another program has it open"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OpenSample();
-        fs::remove(Library());
+        for (const char* side : {"", "-journal", "-wal", "-shm"}) fs::remove(Library() + side);
         c.make(Library());
-        const std::string bytes = kelvotest::ReadText(Library());
+        const std::vector<std::string> bytes = sqlitestates::DatabaseBytes(Library());
         Run(Steps({SelectSample(), AddToLibrary()}));
-        EXPECT_TRUE(kelvotest::TranscriptHas("host: tool library: cannot use " + Library() + ": "))
+        EXPECT_TRUE(kelvotest::TranscriptHas("host: tool library: cannot use " + Library() + ": " + c.why))
             << kelvotest::TranscriptText();
         EXPECT_TRUE(kelvotest::TranscriptHas("msgbox: \"The holder was not saved in a tool library.\""));
         EXPECT_FALSE(kelvotest::TranscriptHas("tool library: stored"));
-        EXPECT_TRUE(kelvotest::ReadText(Library()) == bytes);
-        EXPECT_FALSE(fs::exists(Library() + "-journal"));
+        EXPECT_TRUE(sqlitestates::DatabaseBytes(Library()) == bytes) << "the file and what lies beside it";
+        other.Close();
     }
 }
 

@@ -12,10 +12,12 @@
 
 #include "cam_toollib.h"
 #include "part/part_file.h"
+#include "sqlite_states.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
 using namespace Cnc::Tool;
+using namespace sqlitestates;
 
 namespace {
 
@@ -45,30 +47,6 @@ std::vector<std::string> Query(const std::string& path, const char* sql) {
     return rows;
 }
 
-void Exec(const std::string& path, const char* sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-}
-
-// The database that the statements leave while its connection is still open (a crash at that
-// moment), copied to path with the journal or write-ahead log beside it.
-void CopyOpenDatabase(const std::string& path, const char* sql) {
-    const std::string scratch = path + ".scratch";
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(scratch.c_str(), &db), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    for (const char* side : {"", "-journal", "-wal"})
-        if (fs::exists(scratch + side)) fs::copy_file(scratch + side, path + side);
-    sqlite3_close(db);
-    for (const char* side : {"", "-journal", "-wal", "-shm"}) fs::remove(scratch + side);
-}
-
 // Every file of a folder with its bytes.
 std::map<std::string, std::string> FolderBytes(const std::string& folder) {
     std::map<std::string, std::string> files;
@@ -96,6 +74,7 @@ protected:
     }
     CString Path() const { return CString(KelvoUtf8ToUtf16(m_path).c_str()); }
     std::string m_path;
+    OtherProgram m_other;
 };
 
 TEST_F(ToolLibraryTest, AMissingLibraryIsMadeAndTakesHoldersAndToolsInOrder) {
@@ -197,6 +176,29 @@ TEST_F(ToolLibraryTest, FilesThatAreNoToolLibraryAreRefusedUntouched) {
              CopyOpenDatabase(p, "PRAGMA journal_mode = WAL; CREATE VIEW answer AS SELECT 42");
              ASSERT_TRUE(fs::exists(p + "-wal"));
          }},
+        // The file by itself is still a library; its log beside it holds another program's tables.
+        {"a library that another program made its own in the write-ahead log",
+         [](const std::string& p) {
+             CopyOpenDatabase(p, LibrarySchema() + kReplaceLibraryInLog);
+             ASSERT_EQ(FileAloneRows(p, "SELECT version FROM kelvo_tool_library"), std::vector<std::string>{"1"});
+         }},
+        {"the same while the other program keeps it open",
+         [this](const std::string& p) {
+             m_other.Run(p, LibrarySchema() + kReplaceLibraryInLog);
+             ASSERT_EQ(FileAloneRows(p, "SELECT version FROM kelvo_tool_library"), std::vector<std::string>{"1"});
+         }},
+        // Another database whose unfinished transaction wrote a library's row into the file: the
+        // journal beside it takes the row back out.
+        {"another database with a library's row from an unfinished transaction",
+         [](const std::string& p) {
+             CopyOpenDatabase(p, "CREATE TABLE kelvo_tool_library (format TEXT, version INTEGER);"
+                                 "CREATE TABLE filler (b BLOB); PRAGMA cache_size = 2; BEGIN;"
+                                 "INSERT INTO kelvo_tool_library VALUES ('kelvo-tool-library', 1);"
+                                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60)"
+                                 "  INSERT INTO filler SELECT randomblob(3000) FROM n");
+             ASSERT_TRUE(fs::exists(p + "-journal"));
+             ASSERT_EQ(FileAloneRows(p, "SELECT version FROM kelvo_tool_library"), std::vector<std::string>{"1"});
+         }},
     };
     const std::string folder = fs::path(m_path).parent_path().string();
     for (const Case& c : cases) {
@@ -212,7 +214,97 @@ TEST_F(ToolLibraryTest, FilesThatAreNoToolLibraryAreRefusedUntouched) {
         library.CloseLibrary();
         EXPECT_TRUE(kelvotest::ReadText(m_path) == before);
         EXPECT_EQ(Changed(folderBefore, FolderBytes(folder)), "") << "the file, what lies beside it, nothing added";
+        m_other.Close();
     }
+}
+
+// What SQLite reads as the file's committed state decides, with the write-ahead log or the
+// journal of someone's unfinished transaction beside the file.
+TEST_F(ToolLibraryTest, ALibraryIsTakenInTheStateThatItsLogOrJournalGivesIt) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {"a library whose tables are only in its write-ahead log",
+         [](const std::string& p) {
+             CopyOpenDatabase(p, "PRAGMA journal_mode = WAL;" + LibrarySchema());
+             ASSERT_TRUE(fs::exists(p + "-wal"));
+         }},
+        {"the same while its program keeps it open",
+         [this](const std::string& p) { m_other.Run(p, "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;" + LibrarySchema()); }},
+        // Someone's unfinished change took the library's row out of the file itself.
+        {"a library beside the journal of another program's unfinished change",
+         [](const std::string& p) {
+             CopyOpenDatabase(p, LibrarySchema() + "PRAGMA cache_size = 2; BEGIN; DELETE FROM kelvo_tool_library;"
+                                                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60)"
+                                                   "  INSERT INTO holders (name, units) SELECT hex(randomblob(3000)), 'mm' FROM n");
+             ASSERT_TRUE(fs::exists(p + "-journal"));
+             ASSERT_EQ(FileAloneRows(p, "SELECT count(*) FROM kelvo_tool_library"), std::vector<std::string>{"0"});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* side : {"", "-journal", "-wal", "-shm"}) fs::remove(m_path + side);
+        c.make(m_path);
+        {
+            ToolLibrarySystem library;
+            ASSERT_TRUE(library.OpenLibrary(Path(), true, true)) << library.LastError();
+            EXPECT_TRUE(library.Add(Holder(u"Taken", {{1, 1, 1}}))) << library.LastError();
+        }
+        m_other.Close();
+        EXPECT_EQ(Query(m_path, "SELECT name FROM holders"), std::vector<std::string>{"Taken"});
+        EXPECT_EQ(Query(m_path, "SELECT version FROM kelvo_tool_library"), std::vector<std::string>{"1"});
+    }
+}
+
+// A file that cannot be read as it stands while another program writes it is refused with that
+// reason, and left as it is.
+TEST_F(ToolLibraryTest, AFileThatAnotherProgramIsWritingIsRefusedWithWhy) {
+    struct Case {
+        const char* name;
+        const char* theirs;  // the other program's statements, its connection kept open
+        bool library;
+    } cases[] = {
+        {"a library that another program writes", "BEGIN EXCLUSIVE; INSERT INTO holders (name, units) VALUES ('theirs', 'mm')", true},
+        {"a library that another program has begun to change", "BEGIN IMMEDIATE; INSERT INTO holders (name, units) VALUES ('theirs', 'mm')", true},
+        {"another database that its program holds in exclusive locking mode",
+         "PRAGMA locking_mode = EXCLUSIVE; PRAGMA journal_mode = WAL; CREATE TABLE notes (t); INSERT INTO notes VALUES ('x')", false},
+    };
+    const std::string folder = fs::path(m_path).parent_path().string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* side : {"", "-journal", "-wal", "-shm"}) fs::remove(m_path + side);
+        Exec(m_path, c.library ? LibrarySchema() : "PRAGMA user_version = 1");
+        m_other.Run(m_path, c.theirs);
+        const std::map<std::string, std::string> before = FolderBytes(folder);
+        {
+            ToolLibrarySystem library;
+            EXPECT_FALSE(library.OpenLibrary(Path(), true, true));
+            EXPECT_NE(library.LastError().find("cannot use " + m_path + ": another program has it open"), std::string::npos)
+                << library.LastError();
+        }
+        EXPECT_EQ(Changed(before, FolderBytes(folder)), "");
+        m_other.Close();
+        if (!c.library) continue;
+        ToolLibrarySystem library;
+        EXPECT_TRUE(library.OpenLibrary(Path(), true, true)) << "once the other program is done: " << library.LastError();
+    }
+}
+
+// Each addition judges the file again in its own transaction: another program may have made the
+// file its own since the library was opened.
+TEST_F(ToolLibraryTest, AnAddAfterAnotherProgramTookTheFileOverStoresNothingInIt) {
+    Exec(m_path, LibrarySchema());
+    ToolLibrarySystem library;
+    ASSERT_TRUE(library.OpenLibrary(Path(), false, true)) << library.LastError();
+    m_other.Run(m_path, kReplaceLibraryInLog);
+    const std::vector<std::string> before = DatabaseBytes(m_path);
+    EXPECT_FALSE(library.Add(Holder(u"H", {{1, 1, 1}})));
+    EXPECT_EQ(library.LastError(), "nothing stored in " + m_path + ": the file is no tool library");
+    library.CloseLibrary();
+    EXPECT_EQ(Query(m_path, "SELECT count(*) FROM holders"), std::vector<std::string>{"0"});
+    const std::vector<std::string> after = DatabaseBytes(m_path);
+    for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(after[i] == before[i]) << "the file, its journal and its log";
 }
 
 // A journal or log without its database is someone's leftover: a new library is not made over it.
