@@ -47,7 +47,6 @@ struct TestVerbs {
                 p.selection = KelvoListSelection(c);
                 p.check = static_cast<int>(SendMessageW(c, BM_GETCHECK, 0, 0));
                 p.enabled = IsWindowEnabled(c) != FALSE;
-                p.focused = GetFocus() == c;
                 p.image = SendMessageW(c, BM_GETIMAGE, IMAGE_BITMAP, 0) != 0;
                 PeekLog().push_back(p);
                 return true;

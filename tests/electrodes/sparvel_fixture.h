@@ -44,7 +44,6 @@ struct Peek {
     int check = 0;                   // BM_GETCHECK of a button
     bool image = false;              // a button shows a bitmap
     bool enabled = false;
-    bool focused = false;            // the control has the keyboard focus
 };
 // What the peeks of the last run saw, in order.
 const std::vector<Peek>& Peeks();

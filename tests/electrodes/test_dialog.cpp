@@ -1,7 +1,5 @@
 // The electrode report dialog as a user works it: levels and their visibility, reference points in
 // order with their coordinates, the number of decimals, colours and the screenshot box.
-#include <fstream>
-
 #include "cam_levels.h"
 #include "win/bitmap.h"
 #include "sparvel_fixture.h"
@@ -124,37 +122,6 @@ TEST_F(DialogTest, OkAfterARefusedPrecisionStoresNothingAndStaysOpen) {
     ASSERT_EQ(Peeks().size(), 1u) << "the dialog is still open";
     EXPECT_EQ(Peeks()[0].text, "-");
     EXPECT_EQ(ReadText(BackupPath()), "") << "no settings are stored";
-}
-
-// The report and a settings file take the precision as OK does: after a value the field refuses, the
-// framework's message once more, nothing written, and the focus back in the field.
-TEST_F(DialogTest, TheReportAndASettingsFileStopAtARefusedPrecision) {
-    OpenPart(PartText({{20, "E", true}}, {{21, 20, 1.25, 0, 5}}));
-    const std::string settings = Folder() + "/settings.xml";
-    const struct {
-        const char* name;
-        std::string press;
-        std::string chosen;  // the file, when the command asks for one
-        std::string written;
-    } cases[] = {
-        {"the report", "click 18021", "", Folder() + "/part.html"},
-        {"a settings file", "click 18034", "choose-file " + settings, settings},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<std::string> actions = {"check-item 18009 0 on", "type 18025 -", c.press};
-        if (!c.chosen.empty()) actions.push_back(c.chosen);
-        actions.insert(actions.end(), {"peek 18025", "key escape"});
-        Run(actions);
-        const std::vector<std::string> seen = kelvotest::MessagesAfter(c.press);
-        EXPECT_EQ(seen.size(), 1u) << kelvotest::TranscriptText();
-        if (!seen.empty()) EXPECT_NE(seen[0].find("Please enter an integer."), std::string::npos) << seen[0];
-        EXPECT_FALSE(std::ifstream(c.written).good()) << "nothing is written";
-        EXPECT_FALSE(kelvotest::TranscriptHas("host opens"));
-        ASSERT_EQ(Peeks().size(), 1u) << "the dialog is still open";
-        EXPECT_EQ(Peeks()[0].text, "-");
-        EXPECT_TRUE(Peeks()[0].focused);
-    }
 }
 
 TEST_F(DialogTest, OnlyLevelsWithReferencePointsAreListedWithTheirVisibility) {

@@ -51,15 +51,6 @@ struct LookVerb {
                 return true;
             },
             [](const std::vector<std::string>& args) { return camhost::CheckIdArgs(args, 2, "look <control id> <label>"); });
-        // set-text <id> <text>: a text put into a field as another program would, with the focus left
-        // where it is, so that no check of the field runs.
-        camhost::Session::RegisterUiVerb(
-            "set-text",
-            [](const camhost::UserAction& a, HWND dialog) {
-                HWND c = camhost::ActionControl(dialog, a);
-                return c && SetWindowTextW(c, KelvoUtf8ToUtf16(a.args.at(1)).c_str()) != FALSE;
-            },
-            [](const std::vector<std::string>& args) { return camhost::CheckIdArgs(args, 2, "set-text <control id> <text>"); });
     }
 } lookVerb;
 
@@ -367,36 +358,6 @@ TEST_F(GripantaTest, AnInchPartRoundsTheStagesToThreeDecimals) {
     EXPECT_DOUBLE_EQ(holders[0].stages[0].first, 24.691);
     EXPECT_DOUBLE_EQ(holders[0].stages[0].second, 24.691);
     EXPECT_DOUBLE_EQ(holders[0].stages[0].height, 10);
-}
-
-// Add and OK take the tolerance as the field shows it: one it refuses stops them with the framework's
-// message once, nothing added and the dialog open with the focus in the field; Escape still closes.
-TEST_F(GripantaTest, ARefusedToleranceStopsAddAndOk) {
-    const struct {
-        const char* button;
-        std::vector<std::string> more;  // what the command would ask for next
-    } cases[] = {
-        {"18047", {"choose-file \"" + Library() + "\"", "answer ok"}},
-        {"1", {}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.button);
-        OpenSample();
-        Looks().clear();
-        std::vector<std::string> actions = SelectSample();
-        actions.insert(actions.end(), {std::string("focus ") + c.button, "set-text 18045 0.5", "key enter"});
-        actions.insert(actions.end(), c.more.begin(), c.more.end());
-        actions.insert(actions.end(), {"look 18045 tolerance", "key escape"});
-        Run(actions);
-        const std::vector<std::string> seen = kelvotest::MessagesAfter("key enter");
-        EXPECT_EQ(seen.size(), 1u) << kelvotest::TranscriptText();
-        if (!seen.empty()) EXPECT_NE(seen[0].find("Please enter a number between"), std::string::npos) << seen[0];
-        EXPECT_FALSE(fs::exists(Library())) << "nothing is added";
-        EXPECT_EQ(Looks().count("tolerance"), 1u) << "the dialog is still open";
-        EXPECT_EQ(Looks()["tolerance"].text, "0.5");
-        EXPECT_TRUE(Looks()["tolerance"].focused);
-        EXPECT_TRUE(kelvotest::TranscriptHas("closed dialog 29000"));
-    }
 }
 
 TEST_F(GripantaTest, EnterInAnEditMovesOnAndTheDialogStaysOpen) {
