@@ -129,6 +129,9 @@ void ModelessDialog::WriteElectrodeReport() {
     int first = 0;
     while (first < count && m_levelList.GetCheck(first) != 1) ++first;
     if (first >= count) return;
+    // The precision as the field shows it; a refused value has had the framework's message and the
+    // focus, and nothing is written.
+    if (!UpdateData(TRUE)) return;
 
     TakeElectrodeScreenshots();
 

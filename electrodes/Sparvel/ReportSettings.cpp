@@ -164,6 +164,9 @@ void ModelessDialog::OnLoadSettings() {
 }
 
 void ModelessDialog::OnSaveSettingsAs() {
+    // The precision as the field shows it; a refused value has had the framework's message and the
+    // focus, and no file is asked for.
+    if (!UpdateData(TRUE)) return;
     CString chosen;
     if (!ChooseSettingsFile(FALSE, chosen)) return;
     pugi::xml_document doc;

@@ -126,8 +126,9 @@ void ModelessDialog::OnFlip() {
 }
 
 void ModelessDialog::OnAddToLibrary() {
-    if (m_profile.empty()) return;
-    UpdateData(TRUE);
+    // A refused value has had the framework's message and the focus: nothing is added and the
+    // dialog stays open.
+    if (m_profile.empty() || !UpdateData(TRUE)) return;
     CString name;
     m_nameEdit.GetWindowText(name);
     std::shared_ptr<Cnc::Tool::TlObject> holder = BuildHolder(name);
@@ -147,8 +148,7 @@ void ModelessDialog::OnAddToLibrary() {
 }
 
 void ModelessDialog::OnOK() {
-    if (!FocusIsOnOk(*this)) return;
-    UpdateData(TRUE);
+    if (!FocusIsOnOk(*this) || !UpdateData(TRUE)) return;
     PostDialogResult(IDOK);
     MCDialog::DestroyWindow();
 }
