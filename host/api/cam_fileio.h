@@ -27,8 +27,8 @@ public:
     // open undo transaction, selection bits clear), its levels that the part lacks come in with
     // their names and visibility (an unnamed level takes the file's name), its views and own
     // planes come in with new numbers and ids where the part lacks them. True when merged. False,
-    // changing nothing, for a file that does not load or whose entities the part has no free ids for;
-    // the transcript says why.
+    // changing nothing, for a file that does not load or that the part cannot take in full (too few
+    // free entity ids, no free view number or plane id for what it brings); the transcript says why.
     virtual bool MergeFile(const std::basic_string<WCHAR>& path, const MergeOptions* options) = 0;
 };
 

@@ -16,7 +16,9 @@ KELVO_EXPORT double dist_p_line_3d(const p_3d& point, const l_3d& line, p_3d& fo
 // each chord's parameter interval), in the curve's direction, rational splines included. Whatever
 // the tolerance, a spline gives at most 65536 lines (or one a span, for a spline of more spans);
 // where that bound stops the refinement, the lines are as fine as it allows. A tolerance of 0 or
-// below breaks the spline that finely (chords that lie on the curve stay whole). False, appending
-// nothing, for a tolerance that is not a number or is infinitely large, a null list, an entity that
-// is no spline or a spline of fewer than two points.
+// below breaks the spline that finely, but chords that lie on the curve stay whole: no tolerance
+// is taken finer than the rounding of the curve's points, 64 x DBL_EPSILON x the largest coordinate
+// of its control points, so a straight spline gives one line a span. False, appending nothing,
+// for a tolerance that is not a number or is infinitely large, a null list, an entity that is no
+// spline or a spline of fewer than two points.
 KELVO_EXPORT bool break_spline_const_error_lines(const ent* entity, double tolerance, CArray<l_3d>* lines);

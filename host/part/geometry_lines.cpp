@@ -1,6 +1,7 @@
 // The host's line geometry: point-to-line distance and splines broken into lines within a tolerance.
 #include "cam_geometry.h"
 
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -24,6 +25,17 @@ double dist_p_line_3d(const p_3d& point, const l_3d& line, p_3d& foot, bool infi
 namespace {
 
 constexpr size_t kMaxSplineLines = 65536;
+// A point of the curve is a weighted mean of its control points, so its rounding, and that of its
+// distance from a chord, stays within some units in the last place of their largest coordinate.
+constexpr double kRoundingUnits = 64 * DBL_EPSILON;
+
+// The largest coordinate of the control points, by magnitude: the size the rounding scales with.
+double CoordinateSize(const SplineCurve& curve) {
+    double size = 0.0;
+    for (const p_3d& p : curve.points)
+        size = std::fmax(size, std::fmax(std::fabs(p.x), std::fmax(std::fabs(p.y), std::fabs(p.z))));
+    return size;
+}
 
 struct Knot {
     double t;
@@ -49,10 +61,11 @@ double ChordError(const SplineCurve& curve, const Knot& a, const Knot& b) {
 bool break_spline_const_error_lines(const ent* entity, double tolerance, CArray<l_3d>* lines) {
     if (!lines || !entity || entity->kind != ENT_SPLINE || !entity->u.sp.curve) return false;
     if (std::isnan(tolerance) || tolerance == HUGE_VAL) return false;
-    // 0 or below asks for no error at all: every chord that leaves the curve is halved until the
-    // bound on lines stops it.
-    if (tolerance < 0.0) tolerance = 0.0;
     const SplineCurve& curve = *entity->u.sp.curve;
+    // 0 or below asks for no error at all: every chord that leaves the curve is halved until the
+    // bound on lines stops it. Leaving it by no more than rounding does not count, or a straight
+    // spline would break as finely as a curved one.
+    tolerance = std::fmax(tolerance, kRoundingUnits * CoordinateSize(curve));
     const std::vector<double> breaks = camhost::SplineKnotBreaks(curve);
     if (breaks.size() < 2) return false;
 

@@ -57,6 +57,14 @@ struct Part::Step {
     LayoutChange layout;
 };
 
+// What a trial restores beyond its undo mark.
+struct Part::Trial {
+    size_t marks;    // open marks with the trial's own
+    size_t records;  // records the part held
+    int nextId;
+    bool changed;
+};
+
 namespace {
 
 bool Finite(const p_3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
@@ -342,6 +350,31 @@ bool Part::NewestStepCounts(StepCounts& counts) const {
     counts.views = static_cast<int>(step.layout.views.size());
     counts.planes = static_cast<int>(step.layout.planes.size());
     return true;
+}
+
+void Part::TrialStart() {
+    UndoStart();
+    m_trials.push_back(Trial{m_marks.size(), m_records.size(), m_nextId, m_changed});
+}
+
+void Part::TrialEnd(bool keep) {
+    if (m_trials.empty()) return;
+    const Trial trial = m_trials.back();
+    m_trials.pop_back();
+    if (m_marks.size() != trial.marks) return;  // its mark was ended by someone else
+    const Mark mark = std::move(m_marks.back());
+    m_marks.pop_back();
+    if (keep) {
+        // Outside a transaction nothing is journaled.
+        if (m_marks.empty()) m_journal.clear();
+        return;
+    }
+    Rollback(m_journal, mark.journal);
+    TakeBack(LayoutSince(mark.layout), nullptr);
+    // Records made since are in no list and no journal any more.
+    if (m_records.size() > trial.records) m_records.resize(trial.records);
+    m_nextId = trial.nextId;
+    m_changed = trial.changed;
 }
 
 Part::LayoutChange Part::LayoutSince(const Layout& before) const {

@@ -129,6 +129,16 @@ public:
     // False when there is no step.
     bool NewestStepCounts(StepCounts& counts) const;
 
+    // --- all or nothing ---
+    // A change of many steps that the part keeps only as a whole. TrialStart marks the part;
+    // TrialEnd(true) keeps what was done since, as if no trial had been made (it joins the open
+    // transaction, if any); TrialEnd(false) takes it all back: entity changes made with undo,
+    // levels brought or renamed, views and planes brought, the next entity id and the changed
+    // flag. A trial holds an undo mark of its own: the transactions open when it starts stay open
+    // until it ends.
+    void TrialStart();
+    void TrialEnd(bool keep);
+
 private:
     struct Record;
     struct Change;
@@ -136,6 +146,7 @@ private:
     struct LayoutChange;
     struct Mark;
     struct Step;
+    struct Trial;
     LayoutChange LayoutSince(const Layout& before) const;
     void TakeBack(const LayoutChange& change, std::vector<std::string>* kept);
     bool ViewInUse(int number) const;
@@ -164,6 +175,7 @@ private:
     std::vector<Change> m_journal;
     std::vector<Mark> m_marks;
     std::vector<Step> m_steps;
+    std::vector<Trial> m_trials;
 };
 
 // The part the host has open.

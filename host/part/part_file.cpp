@@ -7,6 +7,7 @@
 
 #include "cam_part.h"
 #include "part/part_file_internal.h"
+#include "session/transcript.h"
 
 namespace camhost {
 
@@ -41,6 +42,60 @@ void SetGeoFilename(const std::u16string& path) {
     const size_t n = std::min(path.size(), static_cast<size_t>(MAX_PATH - 1));
     std::copy_n(path.data(), n, geo_filename);
     geo_filename[n] = 0;
+}
+
+// Brings the source's views, levels, entities and own planes into the part; false at the first
+// piece that does not come in, with why.
+bool MergeInto(const Part& source, Part& part, std::string& why) {
+    MastercamPlanes& planes = part.Planes();
+    std::map<int, int> viewMap;
+    for (const View* v : source.Planes().GetViews()) {
+        const int number = v->GetID();
+        viewMap[number] = number >= 1 && number < partfile::kFirstOwnId ? number : planes.GetViewNo(v->GetMatrix33(), true);
+        if (viewMap[number] <= 0) {
+            why = "the file's view " + std::to_string(number) + " cannot be added (no view number is free)";
+            return false;
+        }
+    }
+    for (const auto& [number, level] : source.Levels()) {
+        const bool existed = part.FindLevel(number) != nullptr;
+        PartLevel* mine = part.EnsureLevel(number);
+        if (!mine) {
+            why = "the file's level " + std::to_string(number) + " cannot be added";
+            return false;
+        }
+        if (!existed) mine->visible = level.visible;
+        if (mine->name.empty()) mine->name = level.name;
+    }
+    for (DB_LIST_ENT* node = source.Head(); node; node = node->next) {
+        ent e = *node->eptr;
+        std::string refused;
+        if (e.kind == ENT_ARC && e.u.ar.view != 0) {
+            const auto view = viewMap.find(e.u.ar.view);
+            if (view != viewMap.end())
+                e.u.ar.view = static_cast<short>(view->second);
+            else
+                refused = "its view is not in the file";
+        }
+        if (!refused.empty() || !part.AddEntity(e, false, &refused, source.SharedMesh(node))) {
+            why = "the file's entity " + std::to_string(node->eptr->id) + " cannot be added (" + refused + ")";
+            return false;
+        }
+    }
+    // The file's own planes come in with new ids, unless the part has one of that name, orientation and origin.
+    for (const Plane* theirs : source.Planes().GetPlanePtrs(false)) {
+        if (theirs->GetID() < partfile::kFirstOwnId) continue;
+        bool known = false;
+        for (const Plane* mine : planes.GetPlanePtrs(false))
+            known = known || (mine->GetName() == theirs->GetName() && mine->GetMatrix33().IsEqual(theirs->GetMatrix33()) &&
+                              (mine->GetOriginPoint() - theirs->GetOriginPoint()).Magnitude() == 0.0);
+        if (!known && !planes.Add(*theirs, true)) {
+            why = "the file's plane " + std::to_string(theirs->GetID()) + " " + Quote(theirs->GetName().Str()) +
+                  " cannot be added (no plane id is free)";
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -89,32 +144,14 @@ PartFileResult MergePartFile(const std::filesystem::path& file) {
                              " entity ids left, the file " + std::to_string(source->EntityCount()) + " entities";
         return result;
     }
-    MastercamPlanes& planes = part.Planes();
-
-    std::map<int, int> viewMap;
-    for (const View* v : source->Planes().GetViews()) {
-        const int number = v->GetID();
-        viewMap[number] = number >= 1 && number < partfile::kFirstOwnId ? number : planes.GetViewNo(v->GetMatrix33(), true);
-    }
-    for (const auto& [number, level] : source->Levels()) {
-        const bool existed = part.FindLevel(number) != nullptr;
-        PartLevel* mine = part.EnsureLevel(number);
-        if (!existed) mine->visible = level.visible;
-        if (mine->name.empty()) mine->name = level.name;
-    }
-    for (DB_LIST_ENT* node = source->Head(); node; node = node->next) {
-        ent e = *node->eptr;
-        if (e.kind == ENT_ARC && e.u.ar.view != 0) e.u.ar.view = static_cast<short>(viewMap[e.u.ar.view]);
-        part.AddEntity(e, false, nullptr, source->SharedMesh(node));
-    }
-    // The file's own planes come in with new ids, unless the part has one of that name, orientation and origin.
-    for (const Plane* theirs : source->Planes().GetPlanePtrs(false)) {
-        if (theirs->GetID() < partfile::kFirstOwnId) continue;
-        bool known = false;
-        for (const Plane* mine : planes.GetPlanePtrs(false))
-            known = known || (mine->GetName() == theirs->GetName() && mine->GetMatrix33().IsEqual(theirs->GetMatrix33()) &&
-                              (mine->GetOriginPoint() - theirs->GetOriginPoint()).Magnitude() == 0.0);
-        if (!known) planes.Add(*theirs, true);
+    // All or nothing: when one piece of the file cannot come in, what came before it goes again.
+    std::string why;
+    part.TrialStart();
+    const bool merged = MergeInto(*source, part, why);
+    part.TrialEnd(merged);
+    if (!merged) {
+        result.status = PartFileStatus::CannotMerge;
+        result.description = partfile::DisplayName(file) + ": " + why + "; nothing is merged";
     }
     return result;
 }

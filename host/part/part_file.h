@@ -83,6 +83,8 @@ enum class PartFileStatus {
     UnsupportedVersion,  // written by a newer host
     PathTooLong,         // the full path does not fit geo_filename
     NoFreeIds,           // merging: too few entity ids are left in the part for the file's entities
+    CannotMerge,         // merging: a piece of the file cannot come in (no view number or plane id is
+                         // free for it, ...); the description names it
 };
 
 struct PartFileResult {
@@ -109,7 +111,10 @@ KELVO_EXPORT PartFileResult SavePartFile(const std::filesystem::path& file);
 // (an orientation the part has is reused), and its own planes with new ids (a plane of the same name,
 // orientation and origin that the part has is not added again). Colours, data blocks, globals and
 // the machining side are not merged.
-// A file that does not load, or whose entities the part has no free ids for, changes nothing.
+// All or nothing: a file that does not load, whose entities the part has no free ids for, or of
+// which a piece cannot come in (CannotMerge), changes nothing: the part keeps its entities, levels,
+// views, planes, next entity id, undo steps and changed flag (in an open transaction, what was done
+// in it before the merge stays).
 KELVO_EXPORT PartFileResult MergePartFile(const std::filesystem::path& file);
 
 // A new, empty part: level 1, the built-in planes, default colours and globals, no path.

@@ -140,6 +140,71 @@ TEST(LineGeometry, SplineBreakingRefusesWhatItCannotDoAndStaysBounded) {
     }
 }
 
+struct StraightCase {
+    const char* name;
+    int degree;
+    P3D from, to;
+    int points;               // evenly spaced from `from` to `to`
+    std::vector<double> weights;
+};
+
+// A straight spline is its own chords, however small the tolerance: the rounding of its points
+// (relative to the size of its coordinates) does not count as leaving it.
+TEST(LineGeometry, AStraightSplineStaysWholeAtEveryToleranceAndScale) {
+    const StraightCase shapes[] = {
+        {"degree 1, oblique", 1, {0.1, 0.7, 0.3}, {2.9, 1.3, 5.7}, 2, {}},
+        {"degree 3, oblique, four spans", 3, {0.1, 0.7, 0.3}, {2.9, 1.3, 5.7}, 7, {}},
+        {"degree 1, along x", 1, {0, 0, 0}, {3, 0, 0}, 2, {}},
+        {"degree 3, along z", 3, {1, 2, -4}, {1, 2, 5}, 6, {}},
+        {"degree 2, rational, oblique", 2, {-1.3, 0.2, 0.9}, {0.7, -3.1, 2.2}, 3, {1, 0.3, 2}},
+    };
+    struct Placement {
+        const char* name;
+        double scale;
+        P3D offset;
+    } placements[] = {{"unit", 1, {}}, {"tiny", 1e-6, {}}, {"huge", 1e6, {}}, {"far from the origin", 1, {1e6, -3e5, 7e5}}};
+    for (const StraightCase& shape : shapes) {
+        for (const Placement& at : placements) {
+            SplineCurve curve;
+            curve.degree = shape.degree;
+            curve.weights = shape.weights;
+            const P3D a = shape.from * at.scale + at.offset, b = shape.to * at.scale + at.offset;
+            for (int i = 0; i < shape.points; ++i) curve.points.push_back(a + (b - a) * (i / (shape.points - 1.0)));
+            const size_t spans = camhost::SplineKnotBreaks(curve).size() - 1;
+            const ent e = SplineEntity(curve);
+            for (double tolerance : {0.0, -1.0, 1e-300}) {
+                SCOPED_TRACE(std::string(shape.name) + ", " + at.name + ", tolerance " + std::to_string(tolerance));
+                CArray<l_3d> lines;
+                ASSERT_TRUE(break_spline_const_error_lines(&e, tolerance, &lines));
+                ASSERT_EQ(static_cast<size_t>(lines.GetSize()), spans);
+                EXPECT_EQ(std::memcmp(&lines[0].ep1, &curve.points.front(), sizeof(p_3d)), 0);
+                EXPECT_EQ(std::memcmp(&lines[lines.GetSize() - 1].ep2, &curve.points.back(), sizeof(p_3d)), 0);
+            }
+        }
+    }
+}
+
+// A curved spline at tolerance 0 is still broken as finely as the bound allows, at any scale.
+TEST(LineGeometry, ACurvedSplineAtToleranceZeroBreaksFinelyAtEveryScale) {
+    for (double radius : {1e-6, 1.0, 1e6}) {
+        SCOPED_TRACE(radius);
+        SplineCurve quarter;
+        quarter.degree = 2;
+        quarter.points = {{radius, 0, 0}, {radius, radius, 0}, {0, radius, 0}};
+        quarter.weights = {1, std::sqrt(0.5), 1};
+        const ent e = SplineEntity(quarter);
+        CArray<l_3d> lines;
+        ASSERT_TRUE(break_spline_const_error_lines(&e, 0.0, &lines));
+        ASSERT_GT(lines.GetSize(), 30000);
+        ASSERT_LE(lines.GetSize(), 65536);
+        // Chords of at most 1e-4 of the radius, ends on the circle: none strays more than 2e-9 of it.
+        for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
+            ASSERT_LE((P3D(lines[i].ep2) - P3D(lines[i].ep1)).Magnitude(), 1e-4 * radius) << i;
+            ASSERT_NEAR(P3D(lines[i].ep2).Magnitude(), radius, 1e-12 * radius) << i;
+        }
+    }
+}
+
 TEST(LineGeometry, CArrayRefusesIndicesOutsideIt) {
     CArray<int> values;
     EXPECT_EQ(values.Add(4), 0);

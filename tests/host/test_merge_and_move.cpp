@@ -134,6 +134,100 @@ TEST_F(MergeAndMoveTest, AMergeThatCannotFitOrLoadChangesNothing) {
     EXPECT_TRUE(kelvotest::TranscriptHas("entity ids left")) << kelvotest::TranscriptText();
 }
 
+// A part whose own view numbers or plane ids are all taken, written as a file (adding them one by
+// one through the host would take long): a line on level 2, and 32760 views or planes.
+std::string FullPart(bool views) {
+    std::string text = R"({"format": "kelvo-part", "version": 1, "units": "mm",
+      "levels": [{"number": 2, "name": "Base"}],
+      "entities": [{"id": 1, "kind": "line", "level": 2, "start": [0, 0, 0], "end": [1, 0, 0]}],
+      )";
+    text += views ? "\"views\": [" : "\"planes\": [";
+    for (int n = 8; n <= 32767; ++n) {
+        if (n > 8) text += ",\n";
+        text += views ? "{\"number\": " + std::to_string(n) + ", \"matrix\": [[0, 1, 0], [-1, 0, 0], [0, 0, 1]]}"
+                      : "{\"id\": " + std::to_string(n) + ", \"name\": \"P\", \"view\": 1, \"origin\": [" +
+                            std::to_string(n) + ", 0, 0]}";
+    }
+    return text + "]}";
+}
+
+// The file brings a line, an arc in a view of its own orientation and a point, on a level of its
+// own, and a plane in that view.
+const char* const kTiltedSource = R"({"format": "kelvo-part", "version": 1, "units": "mm",
+  "levels": [{"number": 5, "name": "Jaw", "visible": false}],
+  "views": [{"number": 8, "name": "Tilted", "matrix": [[1, 0, 0], [0, 0.6, 0.8], [0, -0.8, 0.6]]}],
+  "planes": [{"id": 8, "name": "Tilted", "view": 8, "origin": [1, 2, 3]}],
+  "entities": [{"id": 1, "kind": "line", "level": 5, "start": [0, 0, 0], "end": [0, 4, 0]},
+               {"id": 2, "kind": "arc", "level": 5, "centre": [0, 0, 0], "radius": 2, "start_angle": 0, "sweep": 1.5, "view": 8},
+               {"id": 3, "kind": "point", "level": 5, "point": [1, 2, 3]}]})";
+
+// A merge that cannot bring all of the file brings none of it: the part stays as it was (saved
+// byte for byte the same, the same next id and undo steps), the answer is false and the
+// transcript says why. Inside an open transaction only the merge's own part goes.
+TEST_F(MergeAndMoveTest, AMergeThatCannotBringEverythingBringsNothingAndSaysWhy) {
+    struct Case {
+        const char* name;
+        bool viewsTaken;
+        const char* why;
+    } cases[] = {
+        {"every view number is taken", true, "no view number is free"},
+        {"every plane id is taken", false, "no plane id is free"},
+    };
+    const std::string dir = kelvotest::TempDir("merge-all-or-nothing");
+    kelvotest::WriteText(dir + "/source.kpart", kTiltedSource);
+    auto files = Mastercam::CHookAPI::IO::GetFileManager();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kelvotest::WriteText(dir + "/full.kpart", FullPart(c.viewsTaken));
+        const camhost::PartFileResult loaded = camhost::LoadPartFile(dir + "/full.kpart");
+        ASSERT_TRUE(loaded) << loaded.description;
+        camhost::Part& part = camhost::CurrentPart();
+        UndoTransStart();
+        ASSERT_TRUE(part.AddEntity(parttest::Line(0, 1, 1, 1), false));
+        UndoTransCommit();
+        ASSERT_TRUE(camhost::SavePartFile(dir + "/before.kpart"));
+        const int nextId = part.NextId();
+
+        camhost::ClearTranscript();
+        EXPECT_FALSE(files->MergeFile(Wide(dir + "/source.kpart"), nullptr));
+        EXPECT_TRUE(kelvotest::TranscriptHas(c.why)) << kelvotest::TranscriptText();
+        EXPECT_TRUE(kelvotest::TranscriptHas("could not merge part: " + dir + "/source.kpart: "))
+            << kelvotest::TranscriptText();
+        EXPECT_FALSE(kelvotest::TranscriptHas("merged part")) << kelvotest::TranscriptText();
+        EXPECT_FALSE(part.IsChanged());
+        EXPECT_EQ(part.NextId(), nextId);
+        EXPECT_EQ(part.UndoStepCount(), 1);
+        ASSERT_TRUE(camhost::SavePartFile(dir + "/after.kpart"));
+        EXPECT_TRUE(kelvotest::ReadText(dir + "/after.kpart") == kelvotest::ReadText(dir + "/before.kpart"));
+
+        // In a transaction, as the fixture merge runs it: what came before the merge stays.
+        UndoTransStart();
+        ASSERT_TRUE(part.AddEntity(parttest::Line(0, 2, 1, 2), false));
+        EXPECT_FALSE(files->MergeFile(Wide(dir + "/source.kpart"), nullptr));
+        UndoTransCommit();
+        EXPECT_EQ(ListIds(), (std::vector<int>{1, 2, 3}));
+        camhost::Part::StepCounts counts;
+        ASSERT_TRUE(part.NewestStepCounts(counts));
+        EXPECT_EQ(counts.added, 1);
+        EXPECT_EQ(counts.levelsAdded + counts.levelsChanged + counts.views + counts.planes, 0);
+        ASSERT_TRUE(part.UndoLastStep());
+        ASSERT_TRUE(camhost::SavePartFile(dir + "/undone.kpart"));
+        EXPECT_TRUE(kelvotest::ReadText(dir + "/undone.kpart") == kelvotest::ReadText(dir + "/before.kpart"));
+    }
+
+    // Where it fits, a merge outside a transaction is no undo step, nor part of the next one.
+    camhost::NewPart();
+    ASSERT_TRUE(files->MergeFile(Wide(dir + "/source.kpart"), nullptr));
+    camhost::Part& part = camhost::CurrentPart();
+    EXPECT_EQ(part.UndoStepCount(), 0);
+    UndoTransStart();
+    ASSERT_TRUE(part.AddEntity(parttest::Line(0, 2, 1, 2), false));
+    UndoTransCommit();
+    ASSERT_TRUE(part.UndoLastStep());
+    EXPECT_EQ(ListIds(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(part.Planes().GetPlanePtrs(false).back()->GetName(), CString(u"Tilted"));
+}
+
 TEST_F(MergeAndMoveTest, TranslateMovesEveryKindAndLeavesTheOriginalsMarked) {
     camhost::Part& part = camhost::CurrentPart();
     part.AddEntity(parttest::Line(0, 0, 1, 0), false);
