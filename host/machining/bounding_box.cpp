@@ -110,6 +110,12 @@ public:
             auto answer = camhost::Session::Current().TakeInput({"confirm", "cancel"}, "bounding box stock");
             if (!answer || answer->verb == "cancel") return false;
         }
+        // The stock plane's view; a part file refuses a plane without one.
+        const int view = planes.GetViewNo(m, true);
+        if (view < -8) {
+            camhost::Transcript("host", "bounding box stock: no view number is free for its plane; nothing created");
+            return false;
+        }
         if (result) {
             result->minimum = lo;
             result->maximum = hi;
@@ -123,7 +129,7 @@ public:
         stock->StockOriginAnchor = AnchorBottomMinXMinY;
         plane->matrix = m;
         plane->origin = P3D();
-        plane->view = static_cast<short>(planes.GetViewNo(m, true));
+        plane->view = static_cast<short>(view);
         return true;
     }
 };

@@ -362,4 +362,30 @@ TEST(HostResources, TheHostLendsItsBoundingBoxImage) {
     EXPECT_EQ(image.GetImageSize().cy, 16);
 }
 
+// A stock plane of an orientation of its own needs a view number; with none free the box is not
+// made (a plane view the part file would refuse made a saved part that did not open again).
+TEST_F(MergeAndMoveTest, TheBoundingBoxStockIsNotMadeWhenNoViewNumberIsFreeForItsPlane) {
+    const std::string dir = kelvotest::TempDir("stock-no-view");
+    kelvotest::WriteText(dir + "/full.kpart", FullPart(true));
+    const camhost::PartFileResult loaded = camhost::LoadPartFile(dir + "/full.kpart");
+    ASSERT_TRUE(loaded) << loaded.description;
+    auto* creator = Cnc::JobSetup::Services::GetBoundingBoxCreatorSingleton();
+    const double border = 0.0;
+    const p_3d base{0, 0, 0}, axis{0, 0, 1};
+    const bool no = false;
+    const int box = 2;
+    StockPlaneData plane{};
+    plane.matrix = Matrix33(P3D(1, 0, 0), P3D(0, 0.6, 0.8), P3D(0, -0.8, 0.6));
+    plane.view = 3;
+    StockDefinition stock{};
+    stock.x_size = 77;
+    Cnc::JobSetup::Services::BoundingBoxResult result{};
+    camhost::ClearTranscript();
+    EXPECT_FALSE(creator->CreateStock(&result, &border, &border, &base, &axis, &no, &box, &no, &plane, &stock, false));
+    EXPECT_TRUE(kelvotest::TranscriptHas("bounding box stock: no view number is free for its plane; nothing created"))
+        << kelvotest::TranscriptText();
+    EXPECT_EQ(stock.x_size, 77) << "nothing is written";
+    EXPECT_EQ(plane.view, 3);
+}
+
 }  // namespace
