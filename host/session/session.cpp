@@ -5,7 +5,9 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "cam_ui.h"
@@ -213,6 +215,21 @@ std::optional<int> ParseNumber(const std::string& text) {
     return value;
 }
 
+
+bool ParseReal(const std::string& text, double& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return *end == 0 && std::isfinite(value);
+}
+
+std::string CheckReals(const std::vector<std::string>& args, size_t lo, size_t hi, const char* usage) {
+    if (args.size() < lo || args.size() > hi) return std::string("expects ") + usage;
+    double v;
+    for (const auto& a : args)
+        if (!ParseReal(a, v)) return "not a number: " + a;
+    return {};
+}
 
 std::optional<int> ParseId(const std::string& text) {
     static const std::map<std::string, int> names = {

@@ -135,6 +135,10 @@ KELVO_EXPORT std::optional<int> ParseId(const std::string& text);
 // (leading zeros change nothing: 010 is ten) or 0x and hex digits. nullopt for other text and for
 // a number beyond an int, which is never cut down to one.
 KELVO_EXPORT std::optional<int> ParseNumber(const std::string& text);
+// A finite real number that is the whole text, as strtod reads it.
+KELVO_EXPORT bool ParseReal(const std::string& text, double& value);
+// The check that there are lo to hi arguments, each a finite real number.
+KELVO_EXPORT std::string CheckReals(const std::vector<std::string>& args, size_t lo, size_t hi, const char* usage);
 // CheckIdArgs for verbs whose second argument names an item or row by number or by text: also the
 // error when that argument, unquoted, is written as a whole number that an int cannot hold.
 KELVO_EXPORT std::string CheckIdAndItemArgs(const ActionArgs& args, size_t count, const char* usage);

@@ -53,6 +53,10 @@ TEST(SessionScript, LineItCannotReadIsAnErrorWithFileAndLineAndNothingIsKept) {
         {"row out of range", "run A.m_main\nclick-row 1001 -4294967297\n", "demo.kelvo:2: number out of range: -4294967297"},
         {"edited row out of range", "run A.m_main\nedit-label 1001 0x1FFFFFFFF x\n",
          "demo.kelvo:2: number out of range: 0x1FFFFFFFF"},
+        // Points are finite.
+        {"picked point not a number", "run A.m_main\npick-point nan 0\n", "demo.kelvo:2: not a number: nan"},
+        {"picked point beyond a double", "run A.m_main\npick-point 1 2 -1e999\n", "demo.kelvo:2: not a number: -1e999"},
+        {"clicked point endless", "run A.m_main\npick-entity 5 inf 0\n", "demo.kelvo:2: not a number: inf"},
     };
     for (const auto& c : cases) {
         camhost::ScriptParse p = camhost::ParseScript(c.text, "demo.kelvo");
