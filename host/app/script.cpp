@@ -136,14 +136,16 @@ void UndoNewestStep() {
 
 }  // namespace
 
-bool SplitWords(const std::string& line, std::vector<std::string>& words, std::string& error) {
+bool SplitWords(const std::string& line, std::vector<std::string>& words, std::string& error, std::vector<bool>* quoted) {
     words.clear();
+    if (quoted) quoted->clear();
     size_t i = 0, n = line.size();
     while (i < n) {
         while (i < n && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
         if (i >= n || line[i] == '#') break;
         std::string word;
-        if (line[i] == '"') {
+        const bool inQuotes = line[i] == '"';
+        if (inQuotes) {
             ++i;
             bool closed = false;
             while (i < n) {
@@ -180,8 +182,17 @@ bool SplitWords(const std::string& line, std::vector<std::string>& words, std::s
             while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') word += line[i++];
         }
         words.push_back(std::move(word));
+        if (quoted) quoted->push_back(inQuotes);
     }
     return true;
+}
+
+UserAction ActionOfWords(const std::vector<std::string>& words, const std::vector<bool>& quoted, const std::string& origin) {
+    UserAction action{words.empty() ? std::string() : words[0], {}, origin};
+    if (words.size() > 1)
+        action.args = ActionArgs(std::vector<std::string>(words.begin() + 1, words.end()),
+                                 quoted.size() > 1 ? std::vector<bool>(quoted.begin() + 1, quoted.end()) : std::vector<bool>());
+    return action;
 }
 
 ScriptParse ParseScript(const std::string& text, const std::string& fileName) {
@@ -198,8 +209,9 @@ ScriptParse ParseScript(const std::string& text, const std::string& fileName) {
     while (std::getline(in, line)) {
         ++number;
         std::vector<std::string> words;
+        std::vector<bool> quoted;
         std::string error;
-        if (!SplitWords(line, words, error)) return fail(error);
+        if (!SplitWords(line, words, error, &quoted)) return fail(error);
         if (words.empty()) continue;
         std::string origin = fileName + ":" + std::to_string(number);
         std::string verb = words[0];
@@ -219,7 +231,7 @@ ScriptParse ParseScript(const std::string& text, const std::string& fileName) {
             result.steps.push_back(ScriptStep{verb, args, {}, origin});
             continue;
         }
-        UserAction action{verb, args, origin};
+        UserAction action = ActionOfWords(words, quoted, origin);
         std::string why = Session::CheckAction(action);
         if (!why.empty()) return fail(why);
         if (result.steps.empty() || !TakesUserActions(result.steps.back().command))

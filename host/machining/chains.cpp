@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 #include <optional>
-#include <ranges>
 #include <string>
 #include <vector>
 
@@ -303,7 +303,9 @@ private:
 
     // Every entity.
     DB_LIST_ENT* Scan(const p_3d& free, bool& reversed) {
-        return Take(std::views::iota(std::uint32_t{0}, static_cast<std::uint32_t>(m_entries.size())), free, reversed);
+        m_found.resize(m_entries.size());
+        std::iota(m_found.begin(), m_found.end(), std::uint32_t{0});
+        return Take(m_found, free, reversed);
     }
 
     double m_cube = 1.0;

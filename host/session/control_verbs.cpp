@@ -1,5 +1,6 @@
 // The simulated user's verbs for list views, toolbars and tooltips:
-//   click-row <id> <row or "text">          clicks a row of a list view (row -1: the empty space below)
+//   click-row <id> <row or "text">          clicks a row of a list view (row -1: the empty space below;
+//                                           a quoted row is the row's text, even all digits)
 //   right-click-row <id> <row or "text">    the same with the right button (the context menu follows)
 //   edit-label <id> <row> <text>            edits a row's text (or the open edit) and presses Enter
 //   cancel-label <id> <row>                 the same, pressing Escape
@@ -21,11 +22,12 @@ namespace camhost {
 
 namespace {
 
-// A row number, or the row whose text is exactly the argument; -2 when there is none.
-int Row(HWND list, const std::string& arg) {
-    if (auto n = ParseNumber(arg)) return *n;
+// A row number, or the row whose text is exactly the argument (quoted: always the text); -2 when
+// there is none.
+int Row(HWND list, const ActionArgs& args, size_t i) {
+    if (auto n = args.Number(i)) return *n;
     const std::vector<std::u16string> texts = KelvoListViewTexts(list);
-    auto it = std::find(texts.begin(), texts.end(), KelvoUtf8ToUtf16(arg));
+    auto it = std::find(texts.begin(), texts.end(), KelvoUtf8ToUtf16(args.at(i)));
     return it == texts.end() ? -2 : static_cast<int>(it - texts.begin());
 }
 
@@ -40,9 +42,9 @@ struct ControlVerbs {
                 right ? "right-click-row" : "click-row",
                 [right](const UserAction& a, HWND d) {
                     HWND list = ActionControl(d, a);
-                    return list && KelvoUserClickListRow(list, Row(list, a.args.at(1)), right);
+                    return list && KelvoUserClickListRow(list, Row(list, a.args, 1), right);
                 },
-                [](const std::vector<std::string>& args) { return CheckIdAndItemArgs(args, 2, "<list id> <row or \"text\">"); });
+                [](const ActionArgs& args) { return CheckIdAndItemArgs(args, 2, "<list id> <row or \"text\">"); });
         }
         // An edit of the row's text that is open already (the list's own command started it) is
         // finished; otherwise the person starts one with a second click on the row.
@@ -54,9 +56,9 @@ struct ControlVerbs {
                     if (!list) return false;
                     const std::u16string text = commit ? KelvoUtf8ToUtf16(a.args.at(2)) : std::u16string();
                     if (KelvoListViewEditControl(list)) return KelvoUserFinishLabel(list, commit ? &text : nullptr);
-                    return KelvoUserEditLabel(list, Row(list, a.args.at(1)), text, commit);
+                    return KelvoUserEditLabel(list, Row(list, a.args, 1), text, commit);
                 },
-                [commit](const std::vector<std::string>& args) {
+                [commit](const ActionArgs& args) {
                     return commit ? CheckIdAndItemArgs(args, 3, "edit-label <list id> <row> <text>")
                                   : CheckIdAndItemArgs(args, 2, "cancel-label <list id> <row>");
                 });

@@ -22,11 +22,9 @@ struct PickVerb {
         Session::RegisterInputVerb("pick-entity", [](const std::vector<std::string>& args) {
             if (args.size() != 3) return std::string("expects pick-entity <entity id> <x> <y>");
             if (!camhost::ParseNumber(args[0])) return "not an entity id: " + args[0];
-            for (size_t i = 1; i < 3; ++i) {
-                char* end = nullptr;
-                std::strtod(args[i].c_str(), &end);
-                if (args[i].empty() || *end) return "not a number: " + args[i];
-            }
+            double v;
+            for (size_t i = 1; i < 3; ++i)
+                if (!camhost::ParseReal(args[i], v)) return "not a number: " + args[i];
             return std::string();
         });
     }

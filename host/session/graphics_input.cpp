@@ -28,21 +28,6 @@ using camhost::UserAction;
 
 namespace {
 
-bool ParseReal(const std::string& text, double& value) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return *end == 0 && std::isfinite(value);
-}
-
-std::string CheckReals(const std::vector<std::string>& args, size_t lo, size_t hi, const char* usage) {
-    if (args.size() < lo || args.size() > hi) return std::string("expects ") + usage;
-    double v;
-    for (const auto& a : args)
-        if (!ParseReal(a, v)) return "not a number: " + a;
-    return {};
-}
-
 std::string CheckPixel(const std::vector<std::string>& args, const char* usage) {
     if (args.size() != 2) return std::string("expects ") + usage;
     for (const auto& a : args) {
@@ -126,7 +111,7 @@ struct GraphicsVerbs {
                 Transcript("graphics", "  snapped to " + camhost::PointText(world));
                 return e;
             },
-            [](const std::vector<std::string>& args) { return CheckReals(args, 2, 3, "snap-click <x> <y> [<z>]"); });
+            [](const std::vector<std::string>& args) { return camhost::CheckReals(args, 2, 3, "snap-click <x> <y> [<z>]"); });
         Session::RegisterEventVerb(
             "graphics-key",
             [](const UserAction& a) {
@@ -151,7 +136,7 @@ struct GraphicsVerbs {
                 return args.empty() ? std::string() : std::string("expects no arguments");
             });
         Session::RegisterInputVerb("number", [](const std::vector<std::string>& args) {
-            return CheckReals(args, 0, 1, "number [<value>]");
+            return camhost::CheckReals(args, 0, 1, "number [<value>]");
         });
     }
 } graphicsVerbs;
@@ -190,7 +175,7 @@ void get_b_real(LPCTSTR prompt, double low, double high, double* value, bool* ok
         auto a = Session::Current().TakeInput({"number", "cancel"}, "number prompt");
         if (!a || a->verb == "cancel") return;
         double v = offered;
-        if (!a->args.empty()) ParseReal(a->args[0], v);
+        if (!a->args.empty()) camhost::ParseReal(a->args[0], v);
         if (v < low || v > high) {
             Transcript("host", "  out of range: the prompt asks again");
             continue;

@@ -24,16 +24,6 @@ using camhost::Transcript;
 
 namespace {
 
-std::string CheckNumbers(const std::vector<std::string>& args, size_t lo, size_t hi, const char* usage) {
-    if (args.size() < lo || args.size() > hi) return std::string("expects ") + usage;
-    for (const auto& a : args) {
-        char* end = nullptr;
-        std::strtod(a.c_str(), &end);
-        if (a.empty() || *end) return "not a number: " + a;
-    }
-    return {};
-}
-
 std::string DescribeMenu(HMENU menu) {
     std::string text;
     for (const KelvoMenuEntry& e : KelvoMenuEntries(menu)) {
@@ -53,7 +43,7 @@ struct InputVerbs {
             return std::string();
         });
         Session::RegisterInputVerb("pick-point", [](const std::vector<std::string>& args) {
-            return CheckNumbers(args, 2, 3, "pick-point <x> <y> [<z>]");
+            return camhost::CheckReals(args, 2, 3, "pick-point <x> <y> [<z>]");
         });
         Session::RegisterInputVerb("choose-command", [](const std::vector<std::string>& args) {
             if (args.size() != 1 || !camhost::ParseId(args[0])) return std::string("expects choose-command <command id>");

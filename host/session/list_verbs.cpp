@@ -1,5 +1,6 @@
 // The simulated user's verbs for list and combo boxes, and a repaint of a control:
-//   select <id> <index or "text">     clicks an item's text (list box) or chooses an item (combo box)
+//   select <id> <index or "text">     clicks an item's text (list box) or chooses an item (combo box);
+//                                     a quoted argument is the text, even all digits
 //   check-item <id> <index> on|off    clicks the item's check box when its check is not already so
 //   paint <id>                        the window system repaints the control; the transcript shows
 //                                     the colours its parent gave it
@@ -16,10 +17,9 @@ namespace camhost {
 namespace {
 
 // An index, or the item whose text is exactly the argument (case-blind, as the controls search).
-int ItemIndex(HWND control, const std::string& arg) {
-    auto number = ParseNumber(arg);
-    if (number) return *number;
-    std::u16string text = KelvoUtf8ToUtf16(arg);
+int ItemIndex(HWND control, const ActionArgs& args, size_t i) {
+    if (auto number = args.Number(i)) return *number;
+    std::u16string text = KelvoUtf8ToUtf16(args.at(i));
     UINT find = KelvoIsClass(control, u"combobox") ? CB_FINDSTRINGEXACT : LB_FINDSTRINGEXACT;
     return static_cast<int>(SendMessageW(control, find, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str())));
 }
@@ -30,9 +30,9 @@ struct ListVerbs {
             "select",
             [](const UserAction& a, HWND d) {
                 HWND c = ActionControl(d, a);
-                return c && KelvoUserSelectItem(c, ItemIndex(c, a.args.at(1)));
+                return c && KelvoUserSelectItem(c, ItemIndex(c, a.args, 1));
             },
-            [](const std::vector<std::string>& args) {
+            [](const ActionArgs& args) {
                 return CheckIdAndItemArgs(args, 2, "select <control id> <item index or \"text\">");
             });
         Session::RegisterUiVerb(

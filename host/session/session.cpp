@@ -5,9 +5,9 @@
 #include <shlobj.h>
 
 #include <algorithm>
-#include <cctype>
-#include <climits>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "cam_ui.h"
@@ -139,17 +139,39 @@ HWND ActionControl(HWND dialog, const UserAction& action) {
 
 namespace {
 
+enum class WholeNumber { NotOne, Fits, TooWide };
+
+// How the text reads as a whole number (see ParseNumber); *value is set when it fits an int.
+WholeNumber ReadWholeNumber(const std::string& text, int* value) {
+    size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
+    unsigned base = 10;
+    if (text.size() > i + 2 && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= text.size()) return WholeNumber::NotOne;
+    // Past 2^31 the rest is only checked for digits: the number is too wide whatever follows.
+    const unsigned long long limit = 1ull << 31;
+    unsigned long long magnitude = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        unsigned digit = 16;
+        if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
+        if (digit >= base) return WholeNumber::NotOne;
+        if (magnitude <= limit) magnitude = magnitude * base + digit;
+    }
+    if (magnitude > (negative ? limit : limit - 1)) return WholeNumber::TooWide;
+    if (value) *value = static_cast<int>(negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude));
+    return WholeNumber::Fits;
+}
+
 // The error when the text is written as a whole number that an int cannot hold, else empty.
 std::string NumberOutOfRange(const std::string& text) {
-    size_t i = text.size() > 1 && (text[0] == '-' || text[0] == '+') ? 1 : 0;
-    const bool hex = text.size() > i + 2 && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X');
-    if (hex) i += 2;
-    if (i >= text.size()) return {};
-    for (; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (!(hex ? std::isxdigit(c) : std::isdigit(c))) return {};
-    }
-    return ParseNumber(text) ? std::string() : "number out of range: " + text;
+    return ReadWholeNumber(text, nullptr) == WholeNumber::TooWide ? "number out of range: " + text : std::string();
 }
 
 }  // namespace
@@ -165,15 +187,22 @@ std::string CheckIdArgs(const std::vector<std::string>& args, size_t count, cons
     return "not a " + kind + ": " + args[0];
 }
 
-std::string CheckIdAndItemArgs(const std::vector<std::string>& args, size_t count, const char* usage) {
+std::string CheckIdAndItemArgs(const ActionArgs& args, size_t count, const char* usage) {
     const std::string e = CheckIdArgs(args, count, usage);
-    return e.empty() ? NumberOutOfRange(args[1]) : e;
+    return e.empty() && !args.Quoted(1) ? NumberOutOfRange(args[1]) : e;
+}
+
+std::optional<int> ActionArgs::Number(size_t i) const {
+    return i < size() && !Quoted(i) ? ParseNumber((*this)[i]) : std::nullopt;
 }
 
 std::string UserAction::Text() const {
     std::string s = verb;
-    for (const auto& a : args) {
-        bool plain = !a.empty() && a.find_first_of(" \t\"\\") == std::string::npos;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        // A quoted text that reads as a number keeps its quotes, so that the line reads back the same.
+        const bool plain = !a.empty() && a.find_first_of(" \t\"\\") == std::string::npos &&
+                           !(args.Quoted(i) && ReadWholeNumber(a, nullptr) != WholeNumber::NotOne);
         s += " ";
         s += plain ? a : Quote(a);
     }
@@ -181,17 +210,26 @@ std::string UserAction::Text() const {
 }
 
 std::optional<int> ParseNumber(const std::string& text) {
-    if (text.empty()) return std::nullopt;
-    try {
-        size_t used = 0;
-        const long long v = std::stoll(text, &used, 0);
-        if (used != text.size() || v < INT_MIN || v > INT_MAX) return std::nullopt;
-        return static_cast<int>(v);
-    } catch (...) {
-        return std::nullopt;
-    }
+    int value = 0;
+    if (ReadWholeNumber(text, &value) != WholeNumber::Fits) return std::nullopt;
+    return value;
 }
 
+
+bool ParseReal(const std::string& text, double& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return *end == 0 && std::isfinite(value);
+}
+
+std::string CheckReals(const std::vector<std::string>& args, size_t lo, size_t hi, const char* usage) {
+    if (args.size() < lo || args.size() > hi) return std::string("expects ") + usage;
+    double v;
+    for (const auto& a : args)
+        if (!ParseReal(a, v)) return "not a number: " + a;
+    return {};
+}
 
 std::optional<int> ParseId(const std::string& text) {
     static const std::map<std::string, int> names = {
@@ -214,7 +252,7 @@ Session& Session::Current() {
 
 void Session::Queue(UserAction action) { m_queue.push_back(std::move(action)); }
 void Session::Queue(const std::string& verb, std::vector<std::string> args) {
-    m_queue.push_back(UserAction{verb, std::move(args), "api"});
+    m_queue.push_back(UserAction{verb, ActionArgs(std::move(args)), "api"});
 }
 void Session::Clear() { m_queue.clear(); }
 

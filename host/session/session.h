@@ -3,6 +3,7 @@
 
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -16,10 +17,26 @@
 
 namespace camhost {
 
+// A verb's arguments, and which of them the script wrote in quotes: a quoted argument is text, even
+// all digits, where the verb takes a number or a text.
+class ActionArgs : public std::vector<std::string> {
+public:
+    ActionArgs() = default;
+    ActionArgs(std::initializer_list<std::string> words) : std::vector<std::string>(words) {}
+    explicit ActionArgs(std::vector<std::string> words, std::vector<bool> quoted = {})
+        : std::vector<std::string>(std::move(words)), m_quoted(std::move(quoted)) {}
+    bool Quoted(size_t i) const { return i < m_quoted.size() && m_quoted[i]; }
+    // Argument i as a whole number (see ParseNumber); nullopt when it is a text or quoted.
+    std::optional<int> Number(size_t i) const;
+
+private:
+    std::vector<bool> m_quoted;
+};
+
 // One user action: a verb and its arguments, with where it came from (file:line) for messages.
 struct UserAction {
     std::string verb;
-    std::vector<std::string> args;
+    ActionArgs args;
     std::string origin;
 
     std::string Text() const;  // the action as a script line
@@ -29,7 +46,7 @@ struct UserAction {
 // Answers false when the action could not be done; the session notes that in the transcript.
 typedef std::function<bool(const UserAction& action, HWND dialog)> UiVerbFn;
 // Checks a verb's arguments when a script is read; an empty answer means they are fine.
-typedef std::function<std::string(const std::vector<std::string>& args)> VerbCheckFn;
+typedef std::function<std::string(const ActionArgs& args)> VerbCheckFn;
 
 // An event of the host's event loop as a verb makes it (see get_event in cam_ui.h for the kinds).
 struct HostEvent {
@@ -112,13 +129,18 @@ private:
 KELVO_EXPORT HWND ActionControl(HWND dialog, const UserAction& action);
 KELVO_EXPORT std::string CheckIdArgs(const std::vector<std::string>& args, size_t count, const char* usage);
 
-// Parses an id argument: a number (decimal or 0x hex) or IDOK/IDCANCEL/IDYES/IDNO.
+// Parses an id argument: a number (as ParseNumber reads it) or IDOK/IDCANCEL/IDYES/IDNO.
 KELVO_EXPORT std::optional<int> ParseId(const std::string& text);
-// A whole number, decimal or 0x hex, that an int holds; nullopt for other text and for a number
-// beyond an int, which is never cut down to one.
+// A whole number as a person writes it, that an int holds: a sign if any, then decimal digits
+// (leading zeros change nothing: 010 is ten) or 0x and hex digits. nullopt for other text and for
+// a number beyond an int, which is never cut down to one.
 KELVO_EXPORT std::optional<int> ParseNumber(const std::string& text);
+// A finite real number that is the whole text, as strtod reads it.
+KELVO_EXPORT bool ParseReal(const std::string& text, double& value);
+// The check that there are lo to hi arguments, each a finite real number.
+KELVO_EXPORT std::string CheckReals(const std::vector<std::string>& args, size_t lo, size_t hi, const char* usage);
 // CheckIdArgs for verbs whose second argument names an item or row by number or by text: also the
-// error when that argument is written as a whole number that an int cannot hold.
-KELVO_EXPORT std::string CheckIdAndItemArgs(const std::vector<std::string>& args, size_t count, const char* usage);
+// error when that argument, unquoted, is written as a whole number that an int cannot hold.
+KELVO_EXPORT std::string CheckIdAndItemArgs(const ActionArgs& args, size_t count, const char* usage);
 
 }  // namespace camhost

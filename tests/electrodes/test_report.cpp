@@ -212,4 +212,19 @@ TEST_F(ReportTest, ReportFollowsTheChosenPlane) {
     EXPECT_TRUE(HasLine(lines, "<div class='pos_y'>9.0000</div>"));
 }
 
+TEST_F(ReportTest, PlaneNamedInDigitsIsChosenByItsName) {
+    // Plane 8 is named "08": quoted, the name is text, not item 8 of the list.
+    std::string planes =
+        "\"views\": [{\"number\": 8, \"name\": \"08\", \"matrix\": [[0, 1, 0], [-1, 0, 0], [0, 0, 1]]}],\n"
+        "\"planes\": [{\"id\": 8, \"name\": \"08\", \"view\": 8, \"origin\": [10, 0, 0]}]";
+    OpenPart(PartText({{20, "E", true}}, {{21, 20, 1, 2, 5}}, planes));
+    Run({"select 18026 \"08\"", "peek 18026", "click 18021", "click 2"});
+    ASSERT_EQ(Peeks().size(), 1u);
+    ASSERT_GE(Peeks()[0].selection, 0);
+    EXPECT_EQ(Peeks()[0].items[Peeks()[0].selection], "08");
+    std::vector<std::string> lines = ReadLines(Folder() + "/part.html");
+    EXPECT_TRUE(HasLine(lines, "<div class='pos_x'>2.0000</div>"));
+    EXPECT_TRUE(HasLine(lines, "<div class='pos_y'>9.0000</div>"));
+}
+
 }  // namespace

@@ -1,12 +1,18 @@
 // Session scripts and the host program: reading scripts, running commands, and kelvo-host itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sys/wait.h>
 
 #include "app/host_app.h"
 #include "test_support.h"
+#include "win/lists.h"
+#include "win/usercontrols.h"
+#include "win/wndimpl.h"
 
 namespace {
 
@@ -47,12 +53,169 @@ TEST(SessionScript, LineItCannotReadIsAnErrorWithFileAndLineAndNothingIsKept) {
         {"row out of range", "run A.m_main\nclick-row 1001 -4294967297\n", "demo.kelvo:2: number out of range: -4294967297"},
         {"edited row out of range", "run A.m_main\nedit-label 1001 0x1FFFFFFFF x\n",
          "demo.kelvo:2: number out of range: 0x1FFFFFFFF"},
+        // Points are finite.
+        {"picked point not a number", "run A.m_main\npick-point nan 0\n", "demo.kelvo:2: not a number: nan"},
+        {"picked point beyond a double", "run A.m_main\npick-point 1 2 -1e999\n", "demo.kelvo:2: not a number: -1e999"},
+        {"clicked point endless", "run A.m_main\npick-entity 5 inf 0\n", "demo.kelvo:2: not a number: inf"},
     };
     for (const auto& c : cases) {
         camhost::ScriptParse p = camhost::ParseScript(c.text, "demo.kelvo");
         EXPECT_FALSE(p.ok) << c.name;
         EXPECT_EQ(p.error, c.error) << c.name;
         EXPECT_TRUE(p.steps.empty()) << c.name;
+    }
+}
+
+TEST(SessionScript, WholeNumbersAreReadAsWrittenAndNeverCut) {
+    const struct {
+        const char* text;
+        std::optional<int> value;
+    } cases[] = {
+        {"0", 0},
+        {"010", 10},
+        {"08", 8},
+        {"-007", -7},
+        {"+5", 5},
+        {"0x10", 16},
+        {"0X1f", 31},
+        {"-0x10", -16},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT_MIN},
+        {"0x7FFFFFFF", 2147483647},
+        {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"0x80000000", std::nullopt},
+        {"000000000000000000000012", 12},
+        {"99999999999999999999999", std::nullopt},
+        {"", std::nullopt},
+        {"+", std::nullopt},
+        {"0x", std::nullopt},
+        {"0x-5", std::nullopt},
+        {"--5", std::nullopt},
+        {"+-5", std::nullopt},
+        {" 5", std::nullopt},
+        {"5 ", std::nullopt},
+        {"5x", std::nullopt},
+        {"1e3", std::nullopt},
+        {"1.0", std::nullopt},
+        {"0b1", std::nullopt},
+        {"0o7", std::nullopt},
+        {"x10", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(camhost::ParseNumber(c.text), c.value) << "\"" << c.text << "\"";
+}
+
+// A dialog with a list box (11) and a combo box (12) of 17 items, and a list view (13) with those
+// rows, row 6 selected; items 0 to 5 read as numbers, the others are "item N".
+class ItemDialog {
+public:
+    ItemDialog() {
+        KelvoRegisterClass(u"ItemTestDialog", Proc);
+        m_dialog = KelvoCreateWindow(u"ItemTestDialog", u"items", WS_POPUP | WS_VISIBLE, 0, 0, nullptr, nullptr,
+                                     RECT{0, 0, 400, 500});
+        HWND list = Child(u"ListBox", LBS_NOTIFY | LBS_HASSTRINGS, 11);
+        HWND combo = Child(u"ComboBox", CBS_DROPDOWNLIST, 12);
+        HWND view = Child(WC_LISTVIEWW, LVS_REPORT | LVS_SINGLESEL | LVS_EDITLABELS, 13);
+        LVCOLUMNW column{};
+        column.mask = LVCF_WIDTH;
+        column.cx = 200;
+        SendMessageW(view, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+        for (int i = 0; i < 17; ++i) {
+            const char* numbers[] = {"08", "-1", "+5", "010", "0x10", "4294967296"};
+            std::u16string text = KelvoUtf8ToUtf16(i < 6 ? std::string(numbers[i]) : "item " + std::to_string(i));
+            SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+            SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+            LVITEMW item{};
+            item.mask = LVIF_TEXT;
+            item.iItem = i;
+            item.pszText = const_cast<LPWSTR>(reinterpret_cast<LPCWSTR>(text.c_str()));
+            SendMessageW(view, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        }
+        LVITEMW selected{};
+        selected.state = selected.stateMask = LVIS_SELECTED;
+        SendMessageW(view, LVM_SETITEMSTATE, 6, reinterpret_cast<LPARAM>(&selected));
+    }
+    ~ItemDialog() { DestroyWindow(m_dialog); }
+
+    // What the action left: the list or combo box's selection, the list view's selected row, or the
+    // row that now reads "new".
+    std::string Outcome(const std::string& verb) const {
+        HWND view = GetDlgItem(m_dialog, 13);
+        if (verb == "select") return "item " + std::to_string(KelvoListSelection(GetDlgItem(m_dialog, 11))) + " " +
+                                     std::to_string(KelvoListSelection(GetDlgItem(m_dialog, 12)));
+        if (verb == "edit-label" || verb == "cancel-label") {
+            const std::vector<std::u16string> texts = KelvoListViewTexts(view);
+            const auto it = std::find(texts.begin(), texts.end(), u"new");
+            return it == texts.end() ? "no row renamed" : "renamed " + std::to_string(it - texts.begin());
+        }
+        return "row " + std::to_string(SendMessageW(view, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    }
+
+private:
+    static LRESULT Proc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
+        if (msg == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == LVN_ENDLABELEDITW) return TRUE;
+        return DefWindowProcW(w, msg, wParam, lParam);
+    }
+    HWND Child(const char16_t* cls, DWORD style, int id) {
+        return KelvoCreateWindow(cls, u"", WS_CHILD | WS_VISIBLE | style, 0, id, m_dialog, nullptr, RECT{0, 0, 200, 400});
+    }
+    HWND m_dialog = nullptr;
+};
+
+TEST(SessionScript, QuotedItemIsItsTextAndAnUnquotedNumberItsPosition) {
+    const struct {
+        const char* line;
+        const char* outcome;  // or the error that stops the script
+    } cases[] = {
+        // The list box's selection, then the combo box's (untouched: -1).
+        {"select 11 \"08\"", "item 0 -1"},
+        {"select 11 \"-1\"", "item 1 -1"},
+        {"select 11 \"+5\"", "item 2 -1"},
+        {"select 11 \"010\"", "item 3 -1"},
+        {"select 11 \"0x10\"", "item 4 -1"},
+        {"select 11 \"4294967296\"", "item 5 -1"},
+        {"select 11 08", "item 8 -1"},
+        {"select 11 010", "item 10 -1"},
+        {"select 11 0x10", "item 16 -1"},
+        {"select 11 +5", "item 5 -1"},
+        {"select 11 \"item 7\"", "item 7 -1"},
+        {"select 12 \"08\"", "item -1 0"},
+        {"select 12 010", "item -1 10"},
+        {"select 11 4294967296", "s:2: number out of range: 4294967296"},
+        {"select 12 -02147483649", "s:2: number out of range: -02147483649"},
+        // The list view's selected row (row 6 at the start; -1 clicks below the rows).
+        {"click-row 13 \"-1\"", "row 1"},
+        {"click-row 13 -1", "row -1"},
+        {"click-row 13 \"010\"", "row 3"},
+        {"click-row 13 010", "row 10"},
+        {"right-click-row 13 \"08\"", "row 0"},
+        {"right-click-row 13 08", "row 8"},
+        {"click-row 13 0x100000000", "s:2: number out of range: 0x100000000"},
+        {"edit-label 13 \"08\" new", "renamed 0"},
+        {"edit-label 13 \"0x10\" new", "renamed 4"},
+        {"edit-label 13 010 new", "renamed 10"},
+        {"edit-label 13 0x10 new", "renamed 16"},
+        {"edit-label 13 \"4294967296\" new", "renamed 5"},
+        {"edit-label 13 4294967296 new", "s:2: number out of range: 4294967296"},
+        {"cancel-label 13 \"+5\"", "no row renamed"},
+        {"cancel-label 13 -2147483649", "s:2: number out of range: -2147483649"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const camhost::ScriptParse p = camhost::ParseScript(std::string("run A.m_main\n") + c.line + "\n", "s");
+        if (!p.ok) {
+            EXPECT_EQ(p.error, c.outcome);
+            continue;
+        }
+        ASSERT_EQ(p.steps.size(), 1u);
+        ASSERT_EQ(p.steps[0].actions.size(), 1u);
+        const camhost::UserAction& action = p.steps[0].actions[0];
+        ItemDialog dialog;
+        camhost::ClearTranscript();
+        ASSERT_TRUE(camhost::Session::Current().PerformUiAction(action));
+        EXPECT_EQ(dialog.Outcome(action.verb), c.outcome) << kelvotest::TranscriptText();
+        // The transcript writes the line as it reads back.
+        EXPECT_TRUE(kelvotest::TranscriptHas(std::string("user: ") + c.line)) << kelvotest::TranscriptText();
     }
 }
 

@@ -58,10 +58,11 @@ std::vector<std::u16string> ComboItems(HWND combo) {
 void Queue(const std::vector<std::string>& lines) {
     for (const auto& line : lines) {
         std::vector<std::string> words;
+        std::vector<bool> quoted;
         std::string error;
-        ASSERT_TRUE(camhost::SplitWords(line, words, error)) << error;
+        ASSERT_TRUE(camhost::SplitWords(line, words, error, &quoted)) << error;
         ASSERT_FALSE(words.empty());
-        camhost::UserAction action{words[0], std::vector<std::string>(words.begin() + 1, words.end()), "test"};
+        const camhost::UserAction action = camhost::ActionOfWords(words, quoted, "test");
         ASSERT_EQ(camhost::Session::CheckAction(action), "") << line;
         camhost::Session::Current().Queue(action);
     }
