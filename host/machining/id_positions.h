@@ -8,7 +8,8 @@
 namespace camhost {
 
 // Positions of keys in a list (open addressing with linear probing; at most half the slots in
-// use).
+// use). Keys are spread by a 64-bit finalizer over all their bits, so ids that share their low
+// bits (multiples of 65536, negative ids) or addresses land apart as well as 1, 2, 3 do.
 class IdPositions {
 public:
     void Clear() {
@@ -38,6 +39,16 @@ public:
         return static_cast<std::int64_t>(m_slots[Probe(key)].position) - 1;
     }
 
+    // The 64-bit finalizer of MurmurHash3: every bit of the key moves every bit of the result.
+    static std::uint64_t Mix(std::uint64_t key) {
+        key ^= key >> 33;
+        key *= 0xff51afd7ed558ccdull;
+        key ^= key >> 33;
+        key *= 0xc4ceb9fe1a85ec53ull;
+        key ^= key >> 33;
+        return key;
+    }
+
 private:
     struct Slot {
         std::uint64_t key = 0;
@@ -47,7 +58,7 @@ private:
     // The key's slot, or the free slot where it would go.
     size_t Probe(std::uint64_t key) const {
         const size_t mask = m_slots.size() - 1;
-        size_t at = (static_cast<std::uint32_t>(key) * 2654435761u) & mask;
+        size_t at = static_cast<size_t>(Mix(key)) & mask;
         while (m_slots[at].position != 0 && m_slots[at].key != key) at = (at + 1) & mask;
         return at;
     }
