@@ -3,7 +3,9 @@
 // run over every operation (by group name, two digits, the number restarting at each group), which
 // puts the saved selection back after each operation of the list. Floors: reading and parsing the
 // same file; the run's store calls and a read of the whole saved selection after each operation,
-// on a list left unchanged.
+// on a list left unchanged. And lookups by id in lists whose ids follow a pattern: ids 1 to n,
+// multiples of 65536 (which share all their low bits), and the negatives of those, which no
+// operation holds; floor: one pass over the list reading each record's id.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -104,9 +106,74 @@ void BM_OperationsRename_Floor(benchmark::State& state) {
     camhost::NewPart();
 }
 
+// Ids of the pattern for a list of that many operations: what the list holds and what is looked up.
+struct IdPattern {
+    std::vector<int> held, looked;
+};
+
+IdPattern Pattern(int count, int pattern) {
+    IdPattern ids;
+    for (int k = 1; k <= count; ++k) {
+        const int id = pattern == 0 ? k : k * 65536;
+        ids.held.push_back(id);
+        ids.looked.push_back(pattern == 2 ? -id : id);
+    }
+    return ids;
+}
+
+// A new part holding operations of those ids, in that order.
+void OperationsWithIds(benchmark::State& state, const std::vector<int>& ids) {
+    camhost::NewPart();
+    camhost::Machining& m = camhost::CurrentMachining();
+    m.AddMachineGroup(CString(u"Machine Group-1"), MACHINE_MILL);
+    const op_group* group = m.OperationGroupForNewOperations();
+    operation op{};
+    op.opcode = OP_CONTOUR;
+    op.group = group ? group->id : 0;
+    for (int id : ids) {
+        op.op_idn = id;
+        if (!m.AddOperation(op)) return state.SkipWithError("an operation was not added");
+    }
+}
+
+void BM_OperationsLookup(benchmark::State& state) {
+    const IdPattern ids = Pattern(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    OperationsWithIds(state, ids.held);
+    TpOpList& list = Cnc::Globals::Database::MainOpMgr().GetMainOpList();
+    std::int64_t found = 0;
+    for (auto _ : state) {
+        found = 0;
+        for (int id : ids.looked)
+            if (const operation* op = list.OpByID(id); op && op->op_idn == id) ++found;
+        benchmark::DoNotOptimize(found);
+    }
+    if (found != (state.range(1) == 2 ? 0 : state.range(0))) state.SkipWithError("the lookups missed");
+    camhost::NewPart();
+}
+
+void BM_OperationsLookup_Floor(benchmark::State& state) {
+    const IdPattern ids = Pattern(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    OperationsWithIds(state, ids.held);
+    for (auto _ : state) {
+        long long sum = 0;
+        for (const auto& op : camhost::CurrentMachining().Operations()) sum += op->op_idn;
+        benchmark::DoNotOptimize(sum);
+    }
+    camhost::NewPart();
+}
+
 BENCHMARK(BM_OperationsOpen)->Arg(4000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OperationsOpen_Floor)->Arg(4000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OperationsRename)->Arg(4000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OperationsRename_Floor)->Arg(4000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Second argument: 0 ids 1 to n, 1 multiples of 65536, 2 their negatives (none held).
+BENCHMARK(BM_OperationsLookup)
+    ->ArgsProduct({{4000, 20000}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_OperationsLookup_Floor)
+    ->ArgsProduct({{4000, 20000}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -93,7 +93,9 @@ public:
     std::int64_t GetSize() const;
     // Null for an index outside 0 .. GetSize() - 1.
     op_group* GetAt(std::int64_t index) const;
-    // Null when the part has no group of that id.
+    // The first group in creation order that holds the id; null when none does. A caller may
+    // write a group over whole or give it another id: the list reads back the groups it handed
+    // out at the next lookup, so they are found by the id they then hold.
     op_group* GetGroupPtr(int id) const;
 };
 
@@ -108,7 +110,7 @@ KELVO_EXPORT TpGrpMgr& MainGrpMgr();
 }}}
 
 namespace Cnc { namespace OpMgr { namespace OpGroupsAPI {
-// The group of that id in the list, or null.
+// The group of that id in the list (as TpGrpList::GetGroupPtr), or null.
 KELVO_EXPORT op_group* GetGroupPtr(TpGrpList& list, int id);
 }}}
 

@@ -166,8 +166,12 @@ class EntityMap;
 // A list of operations, in list order. Pointers stay valid until the operation is removed or
 // the part is closed; callers may change the records in place (code 2 makes it known). An
 // operation's id is the one code 1 gave it: storing a record (code 2, UpdateListAndDB) keeps it.
-// Records written over whole in place (two swapped, one copied over another) are found by the ids
-// they then hold; an id written into a record by itself is not looked for.
+// A caller may also write records over whole (two swapped, one copied over another) or write
+// another id into one: an id is then found at the first record of the list that holds it. The list
+// reads back the records it handed out (GetAt, OpByID) at its next lookup by id, and every record
+// when the selection is read (OMgetSelectedOpIds). Only a record written through a pointer kept
+// across a lookup, and neither handed out nor read since, is not seen by a lookup of its new id
+// until a lookup of the id it held finds it (which reads the whole list again).
 class KELVO_EXPORT TpMemLookupList {
 public:
     std::int64_t GetSize() const;
@@ -177,9 +181,9 @@ public:
 
 class KELVO_EXPORT TpOpList : public TpMemLookupList {
 public:
-    // Index of the operation with that id, or -1.
+    // Index of the first operation in list order that holds the id, or -1.
     std::int64_t IndexByID(int id) const;
-    // Null when no operation has that id.
+    // The operation at IndexByID; null when no operation holds the id.
     operation* OpByID(int id) const;
 };
 
@@ -220,8 +224,9 @@ KELVO_EXPORT TpOpMgr& MainOpMgr();
 //       regeneration, and for a contour operation the tolerance kContourToleranceMetric or
 //       kContourToleranceInch by the part's units); false without a current machine group.
 //    1  add op at the end of the main operation list with a new id, written back into op: one above
-//       the largest, the lowest free one once the largest is 2147483647; false when its group is not
-//       an operation group of the part, or (said in the transcript) when no id is free.
+//       the largest the list has held (the id of a record written over is not given again), the
+//       lowest free one once that is 2147483647; false when its group is not an operation group of
+//       the part, or (said in the transcript) when no id is free.
 //    2  store op: the list's operation of op's id takes op's fields; false when there is none.
 //       An add-in operation (OP_ADDIN) stored with its needs-regeneration mark is then regenerated
 //       through its add-in's regeneration callback (cur_op holding it; cur_op is put back afterwards

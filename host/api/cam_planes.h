@@ -3,13 +3,13 @@
 #pragma once
 
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include <windows.h>
 #include <afx/cstring.h>
 
 #include "cam_types.h"
+#include "machining/id_positions.h"
 
 namespace camhost { class Part; }
 
@@ -85,6 +85,11 @@ private:
 
 // The part's list of planes and views, and the active plane of each plane type.
 // Plane ids start at 1; the seven standard planes have the ids and view numbers 1 to 7.
+// Stored planes and views are handed out to be written: a caller may copy one over another or swap
+// two. A plane is found by the id it holds then, at the first plane of the part's order that holds
+// it; a view by its number, at the first view of that number in the order views were added. The
+// list reads back what it handed out at the next lookup (see RecordIndex for the one case it
+// cannot: a record written through a pointer kept across a lookup).
 class KELVO_EXPORT MastercamPlanes {
 public:
     MastercamPlanes();
@@ -94,7 +99,7 @@ public:
 
     // Every plane, in the part's order (sortByName false) or by name (true).
     std::vector<Plane*> GetPlanePtrs(bool sortByName) const;
-    // Null when the part has no plane of that id.
+    // The first plane in the part's order that holds the id; null when none does.
     Plane* GetPlanePtrByID(int id) const;
     // First plane, in the part's order, of that orientation (every element within 1e-9); null when none.
     Plane* FindPlane(const Matrix33& matrix) const;
@@ -121,7 +126,7 @@ public:
 
     // The view of that number: 1 to 7 standard, 8 and up the part's; null when there is none.
     View* GetView(int number) const;
-    // Views in number order.
+    // Views in number order (views of one number in the order they were added).
     std::vector<View*> GetViews() const;
     // Number of the view with that orientation (every element within 1e-9). When there is none:
     // create true adds one and answers its number (one above the largest, the lowest free one once
@@ -149,17 +154,21 @@ public:
 private:
     friend class camhost::Part;
     friend struct PlaneAccess;
-    // For the part's undo: take a plane or view away again; false when there is none.
+    // For the part's undo: take away every plane or view that holds the id; false when none does.
     bool RemovePlane(int id);
     bool RemoveView(int number);
     Plane* Store(std::unique_ptr<Plane> plane);
     View* Store(std::unique_ptr<View> view);
+    Plane* HandOutPlane(std::int64_t position) const;
+    View* HandOutView(std::int64_t position) const;
+    std::int64_t ViewPosition(int number) const;
+    // Positions in m_views in number order, those of one number in the order added.
+    std::vector<size_t> ViewOrder() const;
     camhost::Part* m_owner = nullptr;  // marked changed when a plane is added
     std::vector<std::unique_ptr<Plane>> m_planes;
-    std::vector<std::unique_ptr<View>> m_views;
-    // Stored planes and views keep their id, so these stay in step with the lists.
-    std::unordered_map<int, Plane*> m_planeById;
-    std::unordered_map<int, View*> m_viewByNumber;
+    std::vector<std::unique_ptr<View>> m_views;  // in the order added
+    mutable camhost::RecordIndex<int> m_planeIndex;
+    mutable camhost::RecordIndex<int> m_viewIndex;
     int m_active[4];
 };
 

@@ -45,8 +45,8 @@ public:
     void SetTipOffset(double offset) { m_tipOffset = offset; }
     virtual double GetOverallDiameter() const { return 0.0; }
     // The tool as an operation holds it: number, kind, units, tip offset, diameter, name and the id
-    // of the current part's assembly whose main tool it is (0 when the part holds it in none)
-    // filled in, everything else zero.
+    // of the current part's first assembly whose main tool it is (0 when the part holds it in
+    // none) filled in, everything else zero.
     bool GetToolRecord(tool_record& record) const;
 
 private:
@@ -67,7 +67,10 @@ private:
     double m_diameter = 0.0;
 };
 
-// A tool assembly of the tool system: a main tool, with an id unique in the part.
+// A tool assembly of the tool system: a main tool, with an id unique in the part. An assembly
+// handed out may be copied over another; it then holds that one's id and main tool, and the part
+// finds it by them (its first assembly that holds them) once it has read it back, at the next
+// lookup.
 class KELVO_EXPORT TlAssembly {
 public:
     TlAssembly(int id, std::shared_ptr<TlTool> tool) : m_id(id), m_tool(std::move(tool)) {}

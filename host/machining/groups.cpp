@@ -27,20 +27,15 @@ Machining& MachiningOf(Part& part) { return part.Data<Machining>(); }
 
 Machining& CurrentMachining() { return MachiningOf(CurrentPart()); }
 
-void Machining::IndexGroups() const {
-    m_groupIndex.clear();
-    for (const auto& g : m_groups) m_groupIndex.emplace(g->id, g.get());
+// Groups are only added; a caller may write over a group it was handed, as over an operation.
+op_group* Machining::FindGroup(int id) const {
+    return GroupAt(m_groupIndex.Find(id, m_groups.size(), [this](size_t i) { return m_groups[i]->id; }));
 }
 
-// Groups are only added; a caller that wrote another id into a group it was handed has the index
-// built again, as the operations' index is.
-op_group* Machining::FindGroup(int id) const {
-    auto it = m_groupIndex.find(id);
-    if (it != m_groupIndex.end() && it->second->id != id) {
-        IndexGroups();
-        it = m_groupIndex.find(id);
-    }
-    return it == m_groupIndex.end() ? nullptr : it->second;
+op_group* Machining::GroupAt(std::int64_t position) const {
+    if (position < 0 || position >= static_cast<std::int64_t>(m_groups.size())) return nullptr;
+    m_groupIndex.HandedOut(static_cast<size_t>(position));
+    return m_groups[static_cast<size_t>(position)].get();
 }
 
 int Machining::FreeGroupId(int wanted) const {
@@ -73,10 +68,10 @@ op_group* Machining::AddMachineGroup(const CString& name, std::uint8_t kind, int
     if (newId <= 0) return nullptr;
     auto g = NewGroup(newId, 0, true, name);
     g->machine_kind = kind;
-    m_groupIndex.emplace(newId, g.get());
     m_groups.push_back(std::move(g));
+    m_groupIndex.Appended(newId, m_groups.size() - 1);
     if (m_currentMachine == 0) m_currentMachine = newId;
-    return m_groups.back().get();
+    return GroupAt(static_cast<std::int64_t>(m_groups.size()) - 1);
 }
 
 op_group* Machining::AddOperationGroup(int machineId, const CString& name, int id) {
@@ -85,8 +80,8 @@ op_group* Machining::AddOperationGroup(int machineId, const CString& name, int i
     const int newId = FreeGroupId(id);
     if (newId <= 0) return nullptr;
     m_groups.push_back(NewGroup(newId, machineId, false, name));
-    m_groupIndex.emplace(newId, m_groups.back().get());
-    return m_groups.back().get();
+    m_groupIndex.Appended(newId, m_groups.size() - 1);
+    return GroupAt(static_cast<std::int64_t>(m_groups.size()) - 1);
 }
 
 bool Machining::SetCurrentMachineGroup(int id) {
@@ -98,10 +93,10 @@ bool Machining::SetCurrentMachineGroup(int id) {
 
 op_group* Machining::OperationGroupForNewOperations() {
     if (m_currentMachine == 0) return nullptr;
-    op_group* last = nullptr;
-    for (const auto& g : m_groups)
-        if (!g->machine && g->parent == m_currentMachine) last = g.get();
-    return last ? last : AddOperationGroup(m_currentMachine, CString(u"Toolpath Group-1"));
+    std::int64_t last = -1;
+    for (size_t i = 0; i < m_groups.size(); ++i)
+        if (!m_groups[i]->machine && m_groups[i]->parent == m_currentMachine) last = static_cast<std::int64_t>(i);
+    return last >= 0 ? GroupAt(last) : AddOperationGroup(m_currentMachine, CString(u"Toolpath Group-1"));
 }
 
 }  // namespace camhost
@@ -110,10 +105,7 @@ using camhost::CurrentMachining;
 
 std::int64_t TpGrpList::GetSize() const { return static_cast<std::int64_t>(CurrentMachining().Groups().size()); }
 
-op_group* TpGrpList::GetAt(std::int64_t index) const {
-    const auto& groups = CurrentMachining().Groups();
-    return index >= 0 && index < static_cast<std::int64_t>(groups.size()) ? groups[index].get() : nullptr;
-}
+op_group* TpGrpList::GetAt(std::int64_t index) const { return CurrentMachining().GroupAt(index); }
 
 op_group* TpGrpList::GetGroupPtr(int id) const { return CurrentMachining().FindGroup(id); }
 

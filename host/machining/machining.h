@@ -91,7 +91,11 @@ public:
     // --- groups ---
     // Groups in creation order. The records stay at their addresses until the part is closed.
     const std::vector<std::unique_ptr<op_group>>& Groups() const { return m_groups; }
+    // The first group in creation order that holds the id (see RecordIndex for what the list reads
+    // of groups written in place); null when none does.
     op_group* FindGroup(int id) const;
+    // The group at that position (null past the end), as the list hands it out to be written.
+    op_group* GroupAt(std::int64_t position) const;
     // A new machine group with a box stock of size 0 and the top view as stock plane. The first
     // machine group of a part becomes the current one. id 0: a new id (NewItemId); else that id,
     // which must be free (null otherwise).
@@ -113,14 +117,15 @@ public:
 
     // --- operations, in list order ---
     const std::vector<std::unique_ptr<operation>>& Operations() const { return m_ops; }
-    // By id through an index of the list: null / -1 when no operation has that id.
+    // The first operation in list order that holds the id, through an index of the list (see
+    // RecordIndex for what the list reads of records written in place): null / -1 when none does.
     operation* FindOperation(int id) const;
     std::int64_t IndexOfOperation(int id) const;
     // The record at that position (null past the end), as the list hands it out: whoever has it
     // may write it, so the next selection call reads its selected flag and id back.
     operation* HandOut(std::int64_t position) const;
-    // Appends a copy of op. id 0 gives it a new id (one above the largest, else NewItemId; written
-    // back into op); another id must be free. False, adding nothing, when the id is taken, no id
+    // Appends a copy of op. id 0 gives it a new id (one above the largest the list has held, else
+    // NewItemId; written back into op); another id must be free. False, adding nothing, when the id is taken, no id
     // is free or op's group is not an operation group of the part.
     bool AddOperation(operation& op);
     // The selection (OMselectOpIds, OMgetSelectedOpIds). Records hold it in their selected flag;
@@ -138,8 +143,10 @@ public:
 
     // --- tools ---
     const std::vector<std::shared_ptr<Cnc::Tool::TlAssembly>>& Assemblies() const { return m_assemblies; }
+    // The first assembly in the order added that holds the id, or null. Assemblies handed out may
+    // be written over whole (one copied over another); see RecordIndex for what the list reads.
     std::shared_ptr<Cnc::Tool::TlAssembly> FindAssembly(int id) const;
-    // The assembly whose main tool is that object, or null.
+    // The first assembly whose main tool is that object, or null.
     std::shared_ptr<Cnc::Tool::TlAssembly> AssemblyOf(const Cnc::Tool::TlTool* tool) const;
     // A new assembly with the tool as main tool. id 0: a new id (NewItemId); another id must be
     // free. Null for a null tool, a taken id, no free id or a tool the part holds already.
@@ -169,22 +176,25 @@ public:
 
 private:
     int FreeGroupId(int wanted) const;
-    // Position in m_ops of the operation with that id, or -1. The index is built afresh when an
-    // entry no longer names a record of its id (a record the list handed out was written over).
+    // Position in m_ops of the first operation that holds the id, or -1.
     std::int64_t OperationPosition(int id) const;
-    void IndexOperations() const;
-    void IndexGroups() const;
+    // Reads back the records handed out since the last lookup (the index is built again when an id
+    // changed), and then what is derived from a read of the whole list.
+    void SyncOperations() const;
+    void AfterOperationsRead(unsigned builds) const;
+    std::shared_ptr<Cnc::Tool::TlAssembly> HandOutAssembly(std::int64_t position) const;
     // Reads back the flag and id of each record handed out since the last selection call.
     void TakeUpHandedOut() const;
 
     std::vector<std::unique_ptr<op_group>> m_groups;
-    mutable std::unordered_map<int, op_group*> m_groupIndex;  // id -> group
+    mutable RecordIndex<int> m_groupIndex;
     int m_currentMachine = 0;
     TpGrpList m_groupList;
     TpGrpMgr m_groupMgr;
 
     std::vector<std::unique_ptr<operation>> m_ops;
-    mutable IdPositions m_opIndex;  // id -> position in m_ops
+    mutable RecordIndex<int> m_opIndex;
+    // The largest id the list has held, as the index read the records.
     mutable int m_largestOpId = 0;
     // By position: each record's selected flag and id as the host last saw them, and whether
     // the record was handed out since (then also listed in m_handedOut).
@@ -202,9 +212,9 @@ private:
     TpOpMgr m_opMgr;
 
     std::vector<std::shared_ptr<Cnc::Tool::TlAssembly>> m_assemblies;
-    // Assemblies keep their id and main tool, and stay in the part while it is open.
-    std::unordered_map<int, size_t> m_assemblyById;
-    std::unordered_map<const Cnc::Tool::TlTool*, size_t> m_assemblyByTool;
+    // Assemblies stay in the part while it is open.
+    mutable RecordIndex<int> m_assemblyById;
+    mutable RecordIndex<const Cnc::Tool::TlTool*> m_assemblyByTool;
     int m_currentAssembly = 0;
     std::vector<std::shared_ptr<Cnc::Tool::TlHolder>> m_holders;
 

@@ -14,11 +14,18 @@ operation cur_op{};
 
 namespace camhost {
 
-void Machining::IndexOperations() const {
-    m_opIndex.Clear();
-    m_largestOpId = 0;
+namespace {
+auto OpIdAt(const std::vector<std::unique_ptr<operation>>& ops) {
+    return [&ops](size_t i) { return ops[i]->op_idn; };
+}
+}  // namespace
+
+// A build read every record: what the host derives from the whole list is read again with it.
+// The largest id only grows, so that an id no record holds any longer (written over) is not given
+// to a new operation: chains and working copies are kept by operation id.
+void Machining::AfterOperationsRead(unsigned builds) const {
+    if (m_opIndex.Builds() == builds) return;
     for (size_t i = 0; i < m_ops.size(); ++i) {
-        m_opIndex.Insert(m_ops[i]->op_idn, i);
         m_largestOpId = std::max(m_largestOpId, m_ops[i]->op_idn);
         m_idSeen[i] = m_ops[i]->op_idn;
         m_selSeen[i] = m_ops[i]->sel;
@@ -26,15 +33,19 @@ void Machining::IndexOperations() const {
     m_lastSelectionValid = false;
 }
 
+void Machining::SyncOperations() const {
+    const unsigned builds = m_opIndex.Builds();
+    m_opIndex.Sync(m_ops.size(), OpIdAt(m_ops));
+    AfterOperationsRead(builds);
+}
+
 // The ids are the host's: only AddOperation gives them, and StoreOperation keeps them. A caller
-// may still write over a record it was handed (two records swapped, one copied over another):
-// an entry that no longer names its record then has the index built again from the list.
+// may still write over a record it was handed (two records swapped, one copied over another, an
+// id written in); the index reads such records back (RecordIndex).
 std::int64_t Machining::OperationPosition(int id) const {
-    std::int64_t at = m_opIndex.Find(id);
-    if (at >= 0 && m_ops[static_cast<size_t>(at)]->op_idn != id) {
-        IndexOperations();
-        at = m_opIndex.Find(id);
-    }
+    const unsigned builds = m_opIndex.Builds();
+    const std::int64_t at = m_opIndex.Find(id, m_ops.size(), OpIdAt(m_ops));
+    AfterOperationsRead(builds);
     return at;
 }
 
@@ -47,6 +58,7 @@ operation* Machining::HandOut(std::int64_t position) const {
         m_isHandedOut[at] = 1;
         m_handedOut.push_back(at);
     }
+    m_opIndex.HandedOut(at);
     return m_ops[at].get();
 }
 
@@ -59,6 +71,7 @@ void Machining::TakeUpHandedOut() const {
             m_idSeen[at] = op.op_idn;
             m_lastSelectionValid = false;
         }
+        m_opIndex.Observed(at, op.op_idn);
     }
     m_handedOut.clear();
 }
@@ -97,6 +110,7 @@ int Machining::SelectedOperationIds(IDArray& ids) const {
             m_idSeen[i] = op.op_idn;
             m_lastSelectionValid = false;
         }
+        m_opIndex.Observed(i, op.op_idn);
         m_isHandedOut[i] = 0;
         if (op.sel) ids.Add(op.op_idn);
     }
@@ -109,8 +123,9 @@ std::int64_t Machining::IndexOfOperation(int id) const { return OperationPositio
 bool Machining::AddOperation(operation& op) {
     const op_group* group = FindGroup(op.group);
     if (!group || group->machine) return false;
+    SyncOperations();
     if (op.op_idn != 0) {
-        if (op.op_idn < 0 || FindOperation(op.op_idn)) return false;
+        if (op.op_idn < 0 || OperationPosition(op.op_idn) >= 0) return false;
     } else if (m_largestOpId < INT_MAX) {
         op.op_idn = m_largestOpId + 1;
     } else {
@@ -126,7 +141,7 @@ bool Machining::AddOperation(operation& op) {
     m_idSeen.push_back(op.op_idn);
     m_isHandedOut.push_back(0);
     m_lastSelectionValid = false;
-    m_opIndex.Insert(op.op_idn, m_ops.size() - 1);
+    m_opIndex.Appended(op.op_idn, m_ops.size() - 1);
     m_largestOpId = std::max(m_largestOpId, op.op_idn);
     return true;
 }

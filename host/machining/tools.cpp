@@ -12,14 +12,25 @@
 
 namespace camhost {
 
+// An assembly handed out may be written over whole (its id and main tool with it): both indexes
+// read it back.
+std::shared_ptr<Cnc::Tool::TlAssembly> Machining::HandOutAssembly(std::int64_t position) const {
+    if (position < 0 || position >= static_cast<std::int64_t>(m_assemblies.size())) return nullptr;
+    const size_t at = static_cast<size_t>(position);
+    m_assemblyById.HandedOut(at);
+    m_assemblyByTool.HandedOut(at);
+    return m_assemblies[at];
+}
+
 std::shared_ptr<Cnc::Tool::TlAssembly> Machining::FindAssembly(int id) const {
-    const auto it = m_assemblyById.find(id);
-    return it == m_assemblyById.end() ? nullptr : m_assemblies[it->second];
+    return HandOutAssembly(
+        m_assemblyById.Find(id, m_assemblies.size(), [this](size_t i) { return m_assemblies[i]->GetID(); }));
 }
 
 std::shared_ptr<Cnc::Tool::TlAssembly> Machining::AssemblyOf(const Cnc::Tool::TlTool* tool) const {
-    const auto it = tool ? m_assemblyByTool.find(tool) : m_assemblyByTool.end();
-    return it == m_assemblyByTool.end() ? nullptr : m_assemblies[it->second];
+    if (!tool) return nullptr;
+    auto toolAt = [this](size_t i) -> const Cnc::Tool::TlTool* { return m_assemblies[i]->GetMainToolCPtr().get(); };
+    return HandOutAssembly(m_assemblyByTool.Find(tool, m_assemblies.size(), toolAt));
 }
 
 std::shared_ptr<Cnc::Tool::TlAssembly> Machining::AddAssembly(std::shared_ptr<Cnc::Tool::TlTool> tool, int id) {
@@ -32,10 +43,10 @@ std::shared_ptr<Cnc::Tool::TlAssembly> Machining::AddAssembly(std::shared_ptr<Cn
         id = NewItemId(std::move(ids), 1, INT_MAX, "tool");
         if (id == 0) return nullptr;
     }
-    m_assemblyById.emplace(id, m_assemblies.size());
-    m_assemblyByTool.emplace(tool.get(), m_assemblies.size());
+    m_assemblyById.Appended(id, m_assemblies.size());
+    m_assemblyByTool.Appended(tool.get(), m_assemblies.size());
     m_assemblies.push_back(std::make_shared<Cnc::Tool::TlAssembly>(id, std::move(tool)));
-    return m_assemblies.back();
+    return HandOutAssembly(static_cast<std::int64_t>(m_assemblies.size()) - 1);
 }
 
 int Machining::CurrentAssemblyId() const {

@@ -121,22 +121,35 @@ MastercamPlanes::MastercamPlanes() { Reset(); }
 MastercamPlanes::~MastercamPlanes() = default;
 
 Plane* MastercamPlanes::Store(std::unique_ptr<Plane> plane) {
-    m_planeById.emplace(plane->GetID(), plane.get());
+    m_planeIndex.Appended(plane->GetID(), m_planes.size());
     m_planes.push_back(std::move(plane));
-    return m_planes.back().get();
+    return HandOutPlane(static_cast<std::int64_t>(m_planes.size()) - 1);
 }
 
 View* MastercamPlanes::Store(std::unique_ptr<View> view) {
-    m_viewByNumber.emplace(view->GetID(), view.get());
+    m_viewIndex.Appended(view->GetID(), m_views.size());
     m_views.push_back(std::move(view));
-    return m_views.back().get();
+    return HandOutView(static_cast<std::int64_t>(m_views.size()) - 1);
+}
+
+// Whoever has a plane or view may write it whole: the index reads it back at the next lookup.
+Plane* MastercamPlanes::HandOutPlane(std::int64_t position) const {
+    if (position < 0 || position >= static_cast<std::int64_t>(m_planes.size())) return nullptr;
+    m_planeIndex.HandedOut(static_cast<size_t>(position));
+    return m_planes[static_cast<size_t>(position)].get();
+}
+
+View* MastercamPlanes::HandOutView(std::int64_t position) const {
+    if (position < 0 || position >= static_cast<std::int64_t>(m_views.size())) return nullptr;
+    m_viewIndex.HandedOut(static_cast<size_t>(position));
+    return m_views[static_cast<size_t>(position)].get();
 }
 
 void MastercamPlanes::Reset() {
     m_planes.clear();
     m_views.clear();
-    m_planeById.clear();
-    m_viewByNumber.clear();
+    m_planeIndex.Reset();
+    m_viewIndex.Reset();
     for (int i = 0; i < 7; ++i) {
         const StandardView& s = kStandardViews[i];
         const Matrix33 matrix(s.x, s.y, s.z);
@@ -151,7 +164,7 @@ void MastercamPlanes::Reset() {
 
 std::vector<Plane*> MastercamPlanes::GetPlanePtrs(bool sortByName) const {
     std::vector<Plane*> out;
-    for (const auto& p : m_planes) out.push_back(p.get());
+    for (size_t i = 0; i < m_planes.size(); ++i) out.push_back(HandOutPlane(static_cast<std::int64_t>(i)));
     if (sortByName)
         std::stable_sort(out.begin(), out.end(),
                          [](const Plane* a, const Plane* b) { return a->GetName().CompareNoCase(b->GetName()) < 0; });
@@ -159,13 +172,12 @@ std::vector<Plane*> MastercamPlanes::GetPlanePtrs(bool sortByName) const {
 }
 
 Plane* MastercamPlanes::GetPlanePtrByID(int id) const {
-    const auto it = m_planeById.find(id);
-    return it == m_planeById.end() ? nullptr : it->second;
+    return HandOutPlane(m_planeIndex.Find(id, m_planes.size(), [this](size_t i) { return m_planes[i]->GetID(); }));
 }
 
 Plane* MastercamPlanes::FindPlane(const Matrix33& matrix) const {
-    for (const auto& p : m_planes)
-        if (p->GetMatrix33().IsEqual(matrix, kSameMatrix)) return p.get();
+    for (size_t i = 0; i < m_planes.size(); ++i)
+        if (m_planes[i]->GetMatrix33().IsEqual(matrix, kSameMatrix)) return HandOutPlane(static_cast<std::int64_t>(i));
     return nullptr;
 }
 
@@ -247,33 +259,45 @@ Plane* MastercamPlanes::Add(const Plane& plane, bool newId) {
     return added;
 }
 
+// By the id each holds now (the records may have been written over): the index is built again.
 bool MastercamPlanes::RemovePlane(int id) {
-    if (m_planeById.erase(id) == 0) return false;
-    std::erase_if(m_planes, [id](const std::unique_ptr<Plane>& p) { return p->GetID() == id; });
+    if (std::erase_if(m_planes, [id](const std::unique_ptr<Plane>& p) { return p->GetID() == id; }) == 0) return false;
+    m_planeIndex.Reset();
     return true;
 }
 
 bool MastercamPlanes::RemoveView(int number) {
-    if (m_viewByNumber.erase(number) == 0) return false;
-    std::erase_if(m_views, [number](const std::unique_ptr<View>& v) { return v->GetID() == number; });
+    if (std::erase_if(m_views, [number](const std::unique_ptr<View>& v) { return v->GetID() == number; }) == 0)
+        return false;
+    m_viewIndex.Reset();
     return true;
 }
 
-View* MastercamPlanes::GetView(int number) const {
-    const auto it = m_viewByNumber.find(number);
-    return it == m_viewByNumber.end() ? nullptr : it->second;
+std::int64_t MastercamPlanes::ViewPosition(int number) const {
+    return m_viewIndex.Find(number, m_views.size(), [this](size_t i) { return m_views[i]->GetID(); });
+}
+
+View* MastercamPlanes::GetView(int number) const { return HandOutView(ViewPosition(number)); }
+
+std::vector<size_t> MastercamPlanes::ViewOrder() const {
+    std::vector<size_t> order(m_views.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [this](size_t a, size_t b) { return m_views[a]->GetID() < m_views[b]->GetID(); });
+    return order;
 }
 
 std::vector<View*> MastercamPlanes::GetViews() const {
     std::vector<View*> out;
-    for (const auto& v : m_views) out.push_back(v.get());
-    std::sort(out.begin(), out.end(), [](const View* a, const View* b) { return a->GetID() < b->GetID(); });
+    for (const size_t at : ViewOrder()) out.push_back(HandOutView(static_cast<std::int64_t>(at)));
     return out;
 }
 
 int MastercamPlanes::GetViewNo(const Matrix33& matrix, bool create) {
-    for (const View* v : GetViews())
-        if (v->GetID() > 0 && v->GetMatrix33().IsEqual(matrix, kSameMatrix)) return v->GetID();
+    for (const size_t at : ViewOrder()) {
+        const View& v = *m_views[at];
+        if (v.GetID() > 0 && v.GetMatrix33().IsEqual(matrix, kSameMatrix)) return v.GetID();
+    }
     if (!create || !matrix.IsOrthonormal()) return kNoView;
     std::vector<int> numbers;
     for (const auto& v : m_views) numbers.push_back(v->GetID());
@@ -293,12 +317,13 @@ View* MastercamPlanes::FindViewK(const P3D& zAxis, bool standardViews, bool part
         return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
                std::fabs(a.z - b.z) <= tolerance;
     };
-    for (View* v : GetViews()) {
-        const bool standard = v->GetID() >= 1 && v->GetID() <= 7;
-        const bool part = v->GetID() >= kFirstPartView;
+    for (const size_t at : ViewOrder()) {
+        const View& v = *m_views[at];
+        const bool standard = v.GetID() >= 1 && v.GetID() <= 7;
+        const bool part = v.GetID() >= kFirstPartView;
         if (!((standard && standardViews) || (part && partViews))) continue;
-        const P3D vz = v->GetMatrix33().GetRow(2);
-        if (near(vz, z) || (opposite && near(vz, -z))) return v;
+        const P3D vz = v.GetMatrix33().GetRow(2);
+        if (near(vz, z) || (opposite && near(vz, -z))) return HandOutView(static_cast<std::int64_t>(at));
     }
     if (!create) return nullptr;
     return GetView(GetViewNo(AxesFromZ(z), true));

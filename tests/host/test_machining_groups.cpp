@@ -1,5 +1,8 @@
 // Machine groups, their stock and stock plane, and operation groups.
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "cam_groups.h"
 #include "machining/machining.h"
@@ -78,6 +81,48 @@ TEST_F(MachiningGroupsTest, StockAndStockPlaneAreCopiedWholeAsTheGroupHoldsThem)
     EXPECT_EQ(std::memcmp(&copy, &g->stock, sizeof copy), 0);
     EXPECT_EQ(copy.StockOriginAnchor, 5);
     EXPECT_EQ(copy.CylinderOriginPosition, 1);
+}
+
+// The list hands its groups out to be written; a group copied over another, or given another id,
+// is found by the id it then holds, at the first group of the list that holds it, whether the ids
+// were looked up before or not. Groups 1 (machine), 2 (in 1) and 3 (machine) to begin with.
+TEST_F(MachiningGroupsTest, AnIdIsFoundAtTheFirstGroupThatHoldsItAfterGroupsAreWrittenOver) {
+    TpGrpList& list = Cnc::Globals::Database::MainGrpMgr().GetMainGrpList();
+    struct History {
+        const char* what;
+        std::function<void()> steps;
+        std::vector<int> ids;
+    };
+    const std::vector<History> histories = {
+        {"the last copied over the first", [&] { *list.GetAt(0) = *list.GetAt(2); }, {3, 2, 3}},
+        {"an id written alone", [&] { list.GetAt(1)->id = 3; }, {1, 3, 3}},
+        {"two swapped", [&] { std::swap(*list.GetAt(0), *list.GetAt(2)); }, {3, 2, 1}},
+        {"copied over through groups found by id", [&] { *list.GetGroupPtr(2) = *list.GetGroupPtr(1); }, {1, 1, 3}},
+    };
+    for (const History& h : histories) {
+        for (bool lookedUpBefore : {false, true}) {
+            SCOPED_TRACE(testing::Message() << h.what << (lookedUpBefore ? ", ids looked up before" : ""));
+            camhost::NewPart();
+            camhost::Machining& m = camhost::CurrentMachining();
+            ASSERT_NE(m.AddMachineGroup(CString(u"Mill"), MACHINE_MILL), nullptr);
+            ASSERT_NE(m.AddOperationGroup(1, CString(u"Ops")), nullptr);
+            ASSERT_NE(m.AddMachineGroup(CString(u"Router"), MACHINE_ROUTER), nullptr);
+            for (int id = 1; lookedUpBefore && id <= 3; ++id) EXPECT_NE(list.GetGroupPtr(id), nullptr);
+            h.steps();
+            std::vector<int> ids;
+            for (const auto& g : m.Groups()) ids.push_back(g->id);
+            ASSERT_EQ(ids, h.ids);
+            for (int id : {3, 2, 1, 4}) {
+                const auto first = std::find(ids.begin(), ids.end(), id);
+                EXPECT_EQ(list.GetGroupPtr(id), first == ids.end() ? nullptr : m.Groups()[first - ids.begin()].get())
+                    << "id " << id;
+            }
+            // An id no group holds any longer is free again; one a group holds is taken.
+            const bool oneIsGone = std::find(ids.begin(), ids.end(), 1) == ids.end();
+            EXPECT_EQ(m.AddMachineGroup(CString(u"Again"), MACHINE_MILL, 1) != nullptr, oneIsGone);
+            EXPECT_EQ(m.AddMachineGroup(CString(u"Again"), MACHINE_MILL, 3), nullptr);
+        }
+    }
 }
 
 TEST_F(MachiningGroupsTest, OpeningAnotherPartDropsTheGroups) {

@@ -380,6 +380,106 @@ TEST_F(OperationsTest, LookupsByIdFollowRecordsWrittenOverInPlace) {
     EXPECT_EQ(MainList().IndexByID(2), 1);
 }
 
+// An id's answer is the first record of the list, in list order, that holds the id now; whether the
+// ids were looked up before the records were written, and in which order they are looked up after,
+// changes nothing. Ids 1 to 5 to begin with.
+TEST_F(OperationsTest, AnIdIsFoundAtTheFirstRecordThatHoldsItWhateverCameBefore) {
+    struct History {
+        const char* what;
+        std::function<void()> steps;
+        std::vector<int> ids;  // the list's ids afterwards
+    };
+    auto add = [](int id) {
+        operation op = *MainList().GetAt(2);
+        op.op_idn = id;
+        return camhost::CurrentMachining().AddOperation(op);
+    };
+    const std::vector<History> histories = {
+        {"the last copied over the first", [] { *MainList().GetAt(0) = *MainList().GetAt(4); }, {5, 2, 3, 4, 5}},
+        {"an id written alone", [] { MainList().GetAt(1)->op_idn = 4; }, {1, 4, 3, 4, 5}},
+        {"an id written that no record held", [] { MainList().GetAt(2)->op_idn = 9; }, {1, 2, 9, 4, 5}},
+        {"two swapped, then one copied over another", [] {
+             std::swap(*MainList().GetAt(0), *MainList().GetAt(3));
+             *MainList().GetAt(4) = *MainList().GetAt(0);
+         },
+         {4, 2, 3, 1, 4}},
+        {"copied over through records found by id", [] { *MainList().OpByID(2) = *MainList().OpByID(5); },
+         {1, 5, 3, 4, 5}},
+        {"an operation added after a copy", [&] {
+             *MainList().GetAt(0) = *MainList().GetAt(1);
+             EXPECT_TRUE(add(0));
+         },
+         {2, 2, 3, 4, 5, 6}},
+        // A new id lies above every id the records hold, and an id a record was given is taken.
+        {"ids written, then operations added", [&] {
+             MainList().GetAt(1)->op_idn = 50;
+             MainList().GetAt(3)->op_idn = 7;
+             EXPECT_FALSE(add(7));
+             EXPECT_FALSE(add(50));
+             EXPECT_TRUE(add(0));
+         },
+         {1, 50, 3, 7, 5, 51}},
+    };
+    auto answersMatchTheList = [](std::vector<int> order) {
+        const auto& ops = camhost::CurrentMachining().Operations();
+        for (int id : order) {
+            std::int64_t first = -1;
+            for (size_t i = 0; i < ops.size() && first < 0; ++i)
+                if (ops[i]->op_idn == id) first = static_cast<std::int64_t>(i);
+            EXPECT_EQ(MainList().IndexByID(id), first) << "id " << id;
+            const operation* record = first < 0 ? nullptr : ops[static_cast<size_t>(first)].get();
+            EXPECT_EQ(MainList().OpByID(id), record) << "id " << id;
+        }
+    };
+    const std::vector<int> ascending = {1, 2, 3, 4, 5, 6, 7, 9, 50, 51};
+    const std::vector<int> descending(ascending.rbegin(), ascending.rend());
+    for (const History& h : histories) {
+        for (bool lookedUpBefore : {false, true}) {
+            for (const auto& order : {ascending, descending}) {
+                SCOPED_TRACE(testing::Message() << h.what << (lookedUpBefore ? ", ids looked up before" : "")
+                                                << (order == ascending ? ", ascending" : ", descending"));
+                camhost::NewPart();
+                ASSERT_NE(camhost::CurrentMachining().AddMachineGroup(CString(u"M"), MACHINE_MILL), nullptr);
+                for (int i = 0; i < 5; ++i) AddOperation();
+                if (lookedUpBefore) answersMatchTheList(ascending);
+                h.steps();
+                auto idOf = [](const operation& op) { return op.op_idn; };
+                EXPECT_EQ(IdsOf(camhost::CurrentMachining().Operations(), idOf), h.ids);
+                answersMatchTheList(order);
+                answersMatchTheList(order == ascending ? descending : ascending);
+            }
+        }
+    }
+}
+
+// A record written through a pointer kept across a lookup is read back when a lookup of the id it
+// held finds it, or when the selection reads every record.
+TEST_F(OperationsTest, ARecordWrittenThroughAPointerKeptAcrossALookupIsReadBackLater) {
+    struct Reading {
+        const char* what;
+        std::function<void()> read;
+    };
+    const std::vector<Reading> readings = {
+        {"its old id looked up", [] { EXPECT_EQ(MainList().IndexByID(1), -1); }},
+        {"the selection read", [] {
+             IDArray selected;
+             OMgetSelectedOpIds(selected);
+         }},
+    };
+    for (const Reading& r : readings) {
+        SCOPED_TRACE(r.what);
+        camhost::NewPart();
+        ASSERT_NE(camhost::CurrentMachining().AddMachineGroup(CString(u"M"), MACHINE_MILL), nullptr);
+        for (int i = 0; i < 3; ++i) AddOperation();
+        operation* kept = MainList().GetAt(0);
+        EXPECT_EQ(MainList().IndexByID(3), 2);
+        kept->op_idn = 3;
+        r.read();
+        EXPECT_EQ(MainList().IndexByID(3), 0);
+        EXPECT_EQ(MainList().OpByID(1), nullptr);
+    }
+}
+
 // Storing a record keeps the stored operation's id, whatever id the record handed in carries.
 TEST_F(OperationsTest, StoringARecordKeepsTheOperationsId) {
     const int first = AddOperation().op_idn;

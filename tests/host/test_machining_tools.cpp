@@ -92,6 +92,37 @@ TEST_F(ToolsTest, AToolRecordNamesTheAssemblyItCameFrom) {
     EXPECT_EQ(record.assembly_id, 0);
 }
 
+// Assemblies are handed out to be written: one copied over another holds that one's id and main
+// tool, and is then the first of the list to hold them; its own id and tool are no longer held.
+TEST_F(ToolsTest, AnAssemblyCopiedOverAnotherIsFoundByWhatItThenHolds) {
+    for (bool lookedUpBefore : {false, true}) {
+        SCOPED_TRACE(lookedUpBefore ? "looked up before" : "not looked up before");
+        camhost::NewPart();
+        camhost::Machining& m = camhost::CurrentMachining();
+        const auto first = NewMill(1, 2.0, u"First");
+        const auto second = NewMill(2, 4.0, u"Second");
+        ASSERT_NE(m.AddAssembly(first), nullptr);
+        ASSERT_NE(m.AddAssembly(second), nullptr);
+        if (lookedUpBefore) {
+            EXPECT_EQ(m.FindAssembly(2), m.Assemblies()[1]);
+            EXPECT_EQ(m.AssemblyOf(second.get()), m.Assemblies()[1]);
+        }
+        std::shared_ptr<TlAssembly> current;
+        ASSERT_TRUE(GetToolSystem().GetCurrentAssembly(1, current));  // the first
+        *current = *m.FindAssembly(2);
+
+        EXPECT_EQ(m.FindAssembly(1), nullptr);
+        EXPECT_EQ(m.FindAssembly(2), m.Assemblies()[0]);
+        EXPECT_EQ(m.AssemblyOf(second.get()), m.Assemblies()[0]);
+        EXPECT_EQ(m.AssemblyOf(first.get()), nullptr);
+        tool_record record;
+        ASSERT_TRUE(first->GetToolRecord(record));
+        EXPECT_EQ(record.assembly_id, 0);
+        // Its id and its tool are free again.
+        EXPECT_NE(m.AddAssembly(first, 1), nullptr);
+    }
+}
+
 TEST_F(ToolsTest, ALongToolNameIsCutToTheRecordsField) {
     const std::u16string name(200, u'n');
     const auto tool = NewMill(1, 2.0, name.c_str());

@@ -1,5 +1,9 @@
 // Planes and views: conversions between world, view and plane coordinates, lookup and activation.
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "part_fixture.h"
 
@@ -213,6 +217,85 @@ TEST_F(NewPartPlanesTest, GetViewNoFindsOrMakesTheViewOfAnOrientation) {
     const int made = planes.GetViewNo(turned, true);
     EXPECT_EQ(made, 8);
     EXPECT_EQ(planes.GetViewNo(turned, false), made);
+}
+
+// Each id from 1 to 10 finds the first plane of the part's order that holds it, and each number the
+// first view of the list (in number order, views of one number in the order they were added),
+// looked up from 10 down and again from 1 up; activating a plane and converting through a view
+// work for what is found alone.
+void ExpectPlanesAndViewsFoundAtTheFirstThatHoldsThem(MastercamPlanes& planes) {
+    const std::vector<Plane*> list = planes.GetPlanePtrs(false);
+    const std::vector<View*> views = planes.GetViews();
+    for (int i = 0; i < 20; ++i) {
+        const int id = i < 10 ? 10 - i : i - 9;
+        const auto plane = std::find_if(list.begin(), list.end(), [id](const Plane* p) { return p->GetID() == id; });
+        const auto view = std::find_if(views.begin(), views.end(), [id](const View* v) { return v->GetID() == id; });
+        EXPECT_EQ(planes.GetPlanePtrByID(id), plane == list.end() ? nullptr : *plane) << "plane " << id;
+        EXPECT_EQ(planes.GetView(id), view == views.end() ? nullptr : *view) << "view " << id;
+        EXPECT_EQ(planes.SetActivePlane(PlaneType::Construction, id), plane != list.end()) << "plane " << id;
+        p_3d world;
+        EXPECT_EQ(view_to_world(p_3d{1, 2, 3}, ViewNo(id), world), view != views.end()) << "view " << id;
+    }
+    planes.SetActivePlane(PlaneType::Construction, 1);
+}
+
+// The part hands its planes and views out to be written: one copied over another, or two swapped,
+// are found by the id or number they then hold, whether they were looked up before or not. An
+// undo step that added plane and view 9 takes back whatever holds 9 then, and leaves nothing of
+// what it removed to be found. Plane and view 8 come before the step.
+TEST_F(NewPartPlanesTest, PlanesAndViewsWrittenOverInPlaceAreFoundByWhatTheyHoldAlsoAfterAnUndo) {
+    struct History {
+        const char* what;
+        std::function<void(MastercamPlanes&)> steps;
+        std::vector<int> planes, views;                    // ids after the steps (views in number order)
+        std::vector<int> planesAfterUndo, viewsAfterUndo;  // beyond the standard 1 to 7
+    };
+    const std::vector<History> histories = {
+        {"9 copied over 8", [](MastercamPlanes& p) {
+             *p.GetPlanePtrByID(8) = *p.GetPlanePtrByID(9);
+             *p.GetView(8) = *p.GetView(9);
+         },
+         {9, 9}, {9, 9}, {}, {}},
+        {"plane 9 copied over plane 8", [](MastercamPlanes& p) { *p.GetPlanePtrByID(8) = *p.GetPlanePtrByID(9); },
+         {9, 9}, {8, 9}, {}, {8}},
+        {"8 and 9 swapped", [](MastercamPlanes& p) {
+             std::swap(*p.GetPlanePtrByID(8), *p.GetPlanePtrByID(9));
+             std::swap(*p.GetView(8), *p.GetView(9));
+         },
+         {9, 8}, {8, 9}, {8}, {8}},
+    };
+    auto beyondStandard = [](const auto& items) {
+        std::vector<int> ids;
+        for (const auto* item : items)
+            if (item->GetID() > 7) ids.push_back(item->GetID());
+        return ids;
+    };
+    for (const History& h : histories) {
+        for (bool lookedUpBefore : {false, true}) {
+            SCOPED_TRACE(testing::Message() << h.what << (lookedUpBefore ? ", looked up before" : ""));
+            camhost::NewPart();
+            MastercamPlanes& planes = Cnc::Globals::Planes::GetPlanes();
+            ASSERT_NE(planes.Add(TiltedPlane(), true), nullptr);
+            camhost::CurrentPart().UndoStart();
+            int result = 0;
+            Plane* nine = planes.Add(Plane(P3D(1, 0, 1), PlaneType::Tool, result, true), true);
+            camhost::CurrentPart().UndoCommit();
+            ASSERT_NE(nine, nullptr);
+            ASSERT_EQ(nine->GetID(), 9);
+            ASSERT_EQ(nine->GetViewNo(), 9);
+            if (lookedUpBefore) ExpectPlanesAndViewsFoundAtTheFirstThatHoldsThem(planes);
+
+            h.steps(planes);
+            EXPECT_EQ(beyondStandard(planes.GetPlanePtrs(false)), h.planes);
+            EXPECT_EQ(beyondStandard(planes.GetViews()), h.views);
+            ExpectPlanesAndViewsFoundAtTheFirstThatHoldsThem(planes);
+
+            ASSERT_TRUE(camhost::CurrentPart().UndoLastStep());
+            EXPECT_EQ(beyondStandard(planes.GetPlanePtrs(false)), h.planesAfterUndo);
+            EXPECT_EQ(beyondStandard(planes.GetViews()), h.viewsAfterUndo);
+            ExpectPlanesAndViewsFoundAtTheFirstThatHoldsThem(planes);
+        }
+    }
 }
 
 // A part file may hold view and plane 32767, the largest the file takes; a new plane in a new
