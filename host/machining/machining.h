@@ -196,10 +196,9 @@ private:
     mutable RecordIndex<int> m_opIndex;
     // The largest id the list has held, as the index read the records.
     mutable int m_largestOpId = 0;
-    // By position: each record's selected flag and id as the host last saw them, and whether
-    // the record was handed out since (then also listed in m_handedOut).
+    // By position: each record's selected flag as the host last saw it (ids: m_opIndex), and
+    // whether the record was handed out since (then also listed in m_handedOut).
     mutable std::vector<std::uint8_t> m_selSeen;
-    mutable std::vector<int> m_idSeen;
     mutable std::vector<std::uint8_t> m_isHandedOut;
     mutable std::vector<size_t> m_handedOut;
     // The ids of the last SelectOperations and, by position, which records they name; valid

@@ -27,7 +27,6 @@ void Machining::AfterOperationsRead(unsigned builds) const {
     if (m_opIndex.Builds() == builds) return;
     for (size_t i = 0; i < m_ops.size(); ++i) {
         m_largestOpId = std::max(m_largestOpId, m_ops[i]->op_idn);
-        m_idSeen[i] = m_ops[i]->op_idn;
         m_selSeen[i] = m_ops[i]->sel;
     }
     m_lastSelectionValid = false;
@@ -67,10 +66,6 @@ void Machining::TakeUpHandedOut() const {
         m_isHandedOut[at] = 0;
         const operation& op = *m_ops[at];
         m_selSeen[at] = op.sel;
-        if (op.op_idn != m_idSeen[at]) {
-            m_idSeen[at] = op.op_idn;
-            m_lastSelectionValid = false;
-        }
         m_opIndex.Observed(at, op.op_idn);
     }
     m_handedOut.clear();
@@ -80,6 +75,8 @@ void Machining::TakeUpHandedOut() const {
 // back after each one): the same ids again resolve to the positions found last time.
 void Machining::SelectOperations(const IDArray& ids, bool add) {
     TakeUpHandedOut();
+    // A record whose id changed has the index built again, which drops what was resolved.
+    SyncOperations();
     const size_t count = m_ops.size();
     bool same = m_lastSelectionValid && m_lastChosen.size() == count &&
                 m_lastSelection.size() == static_cast<size_t>(ids.GetSize());
@@ -106,10 +103,6 @@ int Machining::SelectedOperationIds(IDArray& ids) const {
     for (size_t i = 0; i < m_ops.size(); ++i) {
         const operation& op = *m_ops[i];
         m_selSeen[i] = op.sel;
-        if (op.op_idn != m_idSeen[i]) {
-            m_idSeen[i] = op.op_idn;
-            m_lastSelectionValid = false;
-        }
         m_opIndex.Observed(i, op.op_idn);
         m_isHandedOut[i] = 0;
         if (op.sel) ids.Add(op.op_idn);
@@ -138,7 +131,6 @@ bool Machining::AddOperation(operation& op) {
     TerminateTexts(op);
     m_ops.push_back(std::make_unique<operation>(op));
     m_selSeen.push_back(op.sel);
-    m_idSeen.push_back(op.op_idn);
     m_isHandedOut.push_back(0);
     m_lastSelectionValid = false;
     m_opIndex.Appended(op.op_idn, m_ops.size() - 1);
