@@ -69,7 +69,12 @@ public:
 private:
     bool Fail(const std::string& why);
     sqlite3* m_db = nullptr;
-    std::string m_path;
+    std::string m_path;   // as the person named it
+    std::string m_file;   // the file itself, links followed
+    // What lay beside the file when it was opened, and whether an add found it no library since.
+    bool m_hadLog = false;
+    bool m_hadIndex = false;
+    bool m_refused = false;
     std::string m_error;
 };
 

@@ -96,16 +96,30 @@ std::string JudgeSchema(sqlite3* db) {
     return Why(db);
 }
 
-// Judges the database that SQLite opens at this name with these flags, then closes it.
-std::string JudgeDatabase(const std::string& name, int flags) {
+// Judges the database that SQLite opens at this name with these flags, then closes it. write: in a
+// write transaction, so that a file that SQLite reads but does not write is refused as well.
+std::string JudgeDatabase(const std::string& name, int flags, bool write = false) {
     sqlite3* db = nullptr;
     std::string why;
     if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) != SQLITE_OK)
-        why = db ? sqlite3_errmsg(db) : "out of memory";
+        why = db ? Why(db) : "out of memory";
+    else if (write && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        why = Why(db);
     else
         why = JudgeSchema(db);
     sqlite3_close(db);
     return why;
+}
+
+// The path of the file that SQLite itself opens for a name, every link followed (it says so with
+// SQLITE_OK_SYMLINK): its journal and log lie beside that file, not beside a link. Empty when the
+// path cannot be made full.
+std::string SqlitePath(const std::string& native) {
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    if (!vfs) return "";
+    std::vector<char> full(static_cast<size_t>(vfs->mxPathname) + 1);
+    const int rc = vfs->xFullPathname(vfs, native.c_str(), vfs->mxPathname + 1, full.data());
+    return rc == SQLITE_OK || rc == SQLITE_OK_SYMLINK ? std::string(full.data()) : "";
 }
 
 // A shared lock on the database file, the one that each reader of it takes, taken through SQLite's
@@ -113,18 +127,14 @@ std::string JudgeDatabase(const std::string& name, int flags) {
 // is held nobody writes the file itself in rollback mode, nor rolls a journal back into it.
 class ReaderLock {
 public:
-    explicit ReaderLock(const std::string& native) {
+    // path: as SqlitePath gives it. A writer that holds the file is waited for up to waitMs.
+    // writable: the file is opened for writing too, as Alone needs.
+    explicit ReaderLock(const std::string& path, int waitMs = 2000, bool writable = false) : m_writable(writable) {
         m_vfs = sqlite3_vfs_find(nullptr);
         if (!m_vfs) {
             m_why = "SQLite has no file layer";
             return;
         }
-        std::vector<char> full(static_cast<size_t>(m_vfs->mxPathname) + 1);
-        if (m_vfs->xFullPathname(m_vfs, native.c_str(), m_vfs->mxPathname + 1, full.data()) != SQLITE_OK) {
-            m_why = "the path cannot be made full";
-            return;
-        }
-        const std::string path = full.data();
         m_name = sqlite3_create_filename(path.c_str(), (path + "-journal").c_str(), (path + "-wal").c_str(), 0, nullptr);
         m_file = static_cast<sqlite3_file*>(sqlite3_malloc(m_vfs->szOsFile));
         if (!m_name || !m_file) {
@@ -133,7 +143,7 @@ public:
         }
         std::memset(m_file, 0, static_cast<size_t>(m_vfs->szOsFile));
         int opened = 0;
-        if (m_vfs->xOpen(m_vfs, m_name, m_file, SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READONLY, &opened) != SQLITE_OK) {
+        if (m_vfs->xOpen(m_vfs, m_name, m_file, SQLITE_OPEN_MAIN_DB | (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY), &opened) != SQLITE_OK) {
             m_why = "unable to open database file";
             return;
         }
@@ -148,7 +158,7 @@ public:
                 m_why = "the file cannot be locked for reading";
                 return;
             }
-            if (waited >= 2000) {
+            if (waited >= waitMs) {
                 m_why = kBusy;
                 return;
             }
@@ -174,12 +184,16 @@ public:
         m_file->pMethods->xCheckReservedLock(m_file, &reserved);
         return reserved != 0;
     }
+    // Takes the file for this lock alone, without waiting; true when no other connection has it
+    // open in write-ahead mode (each keeps its shared lock while open) nor is reading it.
+    bool Alone() { return m_writable && m_locked && m_file->pMethods->xLock(m_file, SQLITE_LOCK_EXCLUSIVE) == SQLITE_OK; }
 
 private:
     sqlite3_vfs* m_vfs = nullptr;
     sqlite3_filename m_name = nullptr;
     sqlite3_file* m_file = nullptr;
     bool m_locked = false;
+    bool m_writable = false;
     std::string m_why;
 };
 
@@ -237,9 +251,40 @@ std::string JudgeCopy(const std::string& native, bool journal, bool log) {
         why = CopyBytes(native + side, copy + side);
         if (!why.empty()) why = "cannot read " + native + side + ", which another program has open or left unfinished: " + why;
     }
-    if (why.empty()) why = JudgeDatabase(copy, SQLITE_OPEN_READWRITE);
+    // Rolling a journal back changes the file itself: what the writer will refuse is refused here.
+    if (why.empty()) why = JudgeDatabase(copy, SQLITE_OPEN_READWRITE, true);
     std::filesystem::remove_all(folder, ec);
     return why;
+}
+
+// Which of the files that a connection in write-ahead mode keeps beside the database lie there.
+struct Beside {
+    bool log = false;
+    bool index = false;
+};
+
+Beside BesideOf(const std::string& path) {
+    std::error_code ec;
+    return Beside{std::filesystem::exists(path + "-wal", ec), std::filesystem::exists(path + "-shm", ec)};
+}
+
+// Closes a connection to a refused file without writing its log back, and takes away the empty
+// log and the shared index that the connection made beside it, which SQLite keeps when it closes
+// so; only when no other connection has the file open, since its own would be among them. A log
+// that was there before, or that holds something, stays as it is.
+void CloseRefused(sqlite3* db, const std::string& path, Beside before) {
+    if (!db) return;
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close(db);
+    const Beside now = BesideOf(path);
+    const bool madeLog = now.log && !before.log;
+    const bool madeIndex = now.index && !before.index;
+    if (!madeLog && !madeIndex) return;
+    ReaderLock lock(path, 0, true);
+    if (!lock.Why().empty() || !lock.Alone()) return;
+    std::error_code ec;
+    if (madeLog && std::filesystem::file_size(path + "-wal", ec) == 0 && !ec) std::filesystem::remove(path + "-wal", ec);
+    if (madeIndex) std::filesystem::remove(path + "-shm", ec);
 }
 
 // Whether an existing file is a tool library of this version, judged on its committed state as
@@ -249,22 +294,22 @@ std::string JudgeCopy(const std::string& native, bool journal, bool log) {
 // file, or before when its open may first roll a journal back into it (mayRollBack).
 // An empty file is refused too: it cannot be told from a file that someone else made and keeps
 // empty (a placeholder, a lock, a database being set up), and a new name makes a new library.
-std::string ProbeLibrary(const std::string& native, std::unique_ptr<ReaderLock>& lock, bool& mayRollBack) {
+std::string ProbeLibrary(const std::string& path, std::unique_ptr<ReaderLock>& lock, bool& mayRollBack) {
     mayRollBack = false;
     std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(native, ec);
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (ec) return ec.message();
     if (size == 0) return "an empty file is no tool library";
-    lock = std::make_unique<ReaderLock>(native);
+    lock = std::make_unique<ReaderLock>(path);
     if (!lock->Why().empty()) return lock->Why();
     // Under the lock the file and a leftover journal hold still; a log is only added to, unless a
     // writer starts it over, which its header shows: then the look is taken again.
     for (int look = 0; look < 5; ++look) {
-        const LogStamp before = StampOf(native + "-wal");
-        mayRollBack = std::filesystem::exists(native + "-journal", ec) && !lock->WriterPresent();
-        const std::string why = before.exists || mayRollBack ? JudgeCopy(native, mayRollBack, before.exists)
-                                                            : JudgeDatabase(ReadOnlyUri(native), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
-        if (StampOf(native + "-wal") == before) return why;
+        const LogStamp before = StampOf(path + "-wal");
+        mayRollBack = std::filesystem::exists(path + "-journal", ec) && !lock->WriterPresent();
+        const std::string why = before.exists || mayRollBack ? JudgeCopy(path, mayRollBack, before.exists)
+                                                            : JudgeDatabase(ReadOnlyUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+        if (StampOf(path + "-wal") == before) return why;
     }
     return kBusy;
 }
@@ -306,37 +351,40 @@ bool ToolLibrarySystem::OpenLibrary(const CString& path, bool create, bool appen
     const bool existed = std::filesystem::exists(native, ec);
     if (!existed && !create) return Fail("no library " + native);
     if (existed && !append) return Fail(native + " exists and is not to be added to");
+    // Through links, the file itself and what lies beside it are judged and written.
+    const std::string file = SqlitePath(native);
+    if (file.empty()) return Fail("cannot " + std::string(existed ? "use " : "make ") + native + ": the path cannot be made full");
     std::unique_ptr<ReaderLock> lock;
     if (existed) {
         bool mayRollBack = false;
-        const std::string why = ProbeLibrary(native, lock, mayRollBack);
+        const std::string why = ProbeLibrary(file, lock, mayRollBack);
         if (!why.empty()) return Fail("cannot use " + native + ": " + why);
         // Rolling the journal back needs the file to itself; the copy showed a library after it.
         if (mayRollBack) lock.reset();
     } else {
         // SQLite would delete a journal or log it finds beside a new file: someone's leftovers stay.
         for (const char* side : {"-journal", "-wal"})
-            if (std::filesystem::exists(native + side, ec))
-                return Fail("cannot make " + native + ": " + native + side + " lies beside it");
+            if (std::filesystem::exists(file + side, ec))
+                return Fail("cannot make " + native + ": " + file + side + " lies beside it");
         // The name is taken here, so that a file someone makes meanwhile is not written into.
-        FILE* made = std::fopen(native.c_str(), "wx");
+        FILE* made = std::fopen(file.c_str(), "wx");
         if (!made) return Fail("cannot make " + native + ": " + std::strerror(errno));
         std::fclose(made);
     }
 
+    const Beside before = BesideOf(file);
     sqlite3* db = nullptr;
     std::string why;
-    if (sqlite3_open_v2(native.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        why = db ? sqlite3_errmsg(db) : "out of memory";
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        why = db ? Why(db) : "out of memory";
     } else {
         sqlite3_busy_timeout(db, 2000);
         // Until the file is seen to be a library on this connection, closing it writes nothing of
         // a log back into it.
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        char* error = nullptr;
         if (!existed && sqlite3_exec(db, (std::string("BEGIN IMMEDIATE;") + kSchema + "COMMIT;").c_str(), nullptr,
-                                     nullptr, &error) != SQLITE_OK) {
-            why = error ? error : "cannot write";
+                                     nullptr, nullptr) != SQLITE_OK) {
+            why = Why(db);
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         } else if (existed) {
             // What was looked at is what this connection writes to: judged again in its own
@@ -349,18 +397,21 @@ bool ToolLibrarySystem::OpenLibrary(const CString& path, bool create, bool appen
                 sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             }
         }
-        sqlite3_free(error);
         if (why.empty()) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     }
     lock.reset();
     if (!why.empty()) {
-        sqlite3_close(db);
+        CloseRefused(db, file, before);
         // The file that this open made is not left behind.
-        if (!existed) std::filesystem::remove(native, ec);
+        if (!existed) std::filesystem::remove(file, ec);
         return Fail("cannot " + std::string(existed ? "use " : "make ") + native + ": " + why);
     }
     m_db = db;
     m_path = native;
+    m_file = file;
+    m_hadLog = before.log;
+    m_hadIndex = before.index;
+    m_refused = false;
     camhost::Transcript("host", "tool library: opened " + native);
     return true;
 }
@@ -372,12 +423,13 @@ bool ToolLibrarySystem::Add(const std::shared_ptr<TlObject>& item) {
     const auto tool = std::dynamic_pointer_cast<TlTool>(item);
     if (!holder && !tool) return Fail("only holders and tools go into a library");
     if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return Fail("cannot write " + m_path + ": " + Why(m_db));
+        return Fail("nothing stored in " + m_path + ": " + Why(m_db));
     // Another program may have made the file its own since it was opened.
     const std::string notLibrary = JudgeSchema(m_db);
     if (!notLibrary.empty()) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        m_refused = true;
         return Fail("nothing stored in " + m_path + ": " + notLibrary);
     }
     const std::string name = item->GetName().ToUtf8();
@@ -385,7 +437,7 @@ bool ToolLibrarySystem::Add(const std::shared_ptr<TlObject>& item) {
     std::string why;
     // The statement's own message, taken before the statement is finalised.
     auto note = [&](bool done) {
-        if (!done && why.empty()) why = sqlite3_errmsg(m_db);
+        if (!done && why.empty()) why = Why(m_db);
         return done;
     };
     if (holder) {
@@ -416,7 +468,7 @@ bool ToolLibrarySystem::Add(const std::shared_ptr<TlObject>& item) {
     }
     if (ok) ok = note(sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK);
     if (!ok) {
-        if (why.empty()) why = sqlite3_errmsg(m_db);
+        if (why.empty()) why = Why(m_db);
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         return Fail("nothing stored in " + m_path + ": " + why);
     }
@@ -428,7 +480,10 @@ bool ToolLibrarySystem::Add(const std::shared_ptr<TlObject>& item) {
 
 void ToolLibrarySystem::CloseLibrary() {
     if (!m_db) return;
-    sqlite3_close(m_db);
+    if (m_refused)
+        CloseRefused(m_db, m_file, Beside{m_hadLog, m_hadIndex});
+    else
+        sqlite3_close(m_db);
     m_db = nullptr;
     camhost::Transcript("host", "tool library: closed " + m_path);
     m_path.clear();

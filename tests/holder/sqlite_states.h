@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,72 @@ inline std::vector<std::string> DatabaseBytes(const std::string& path) {
     for (const char* side : {"", "-journal", "-wal", "-shm"})
         bytes.push_back(std::filesystem::exists(path + side) ? kelvotest::ReadText(path + side) : "(none)");
     return bytes;
+}
+
+// The ways a person's path reaches a database file: as it is, through a linked folder (a linked
+// home or documents folder), a linked file, and a link to a link.
+enum class Reach { Direct, LinkedFolder, LinkedFile, LinkToLink };
+inline const Reach kReaches[] = {Reach::Direct, Reach::LinkedFolder, Reach::LinkedFile, Reach::LinkToLink};
+inline const char* ReachName(Reach reach) {
+    switch (reach) {
+    case Reach::Direct: return "named as it is";
+    case Reach::LinkedFolder: return "in a linked folder";
+    case Reach::LinkedFile: return "through a linked file";
+    case Reach::LinkToLink: return "through a link to a link";
+    }
+    return "";
+}
+
+// A database file in root/store (file, not made yet) and the path that reaches it (path); root is
+// emptied first.
+struct Reached {
+    std::string file;
+    std::string path;
+};
+inline Reached MakeReach(const std::string& root, Reach reach) {
+    namespace fs = std::filesystem;
+    fs::remove_all(root);
+    fs::create_directories(root + "/store");
+    Reached r{root + "/store/holders.tooldb", root + "/lib.tooldb"};
+    switch (reach) {
+    case Reach::Direct: r.path = r.file; break;
+    case Reach::LinkedFolder:
+        fs::create_directory_symlink(root + "/store", root + "/home");
+        r.path = root + "/home/holders.tooldb";
+        break;
+    case Reach::LinkedFile: fs::create_symlink(r.file, r.path); break;
+    case Reach::LinkToLink:
+        fs::create_symlink("store/holders.tooldb", root + "/via.tooldb");
+        fs::create_symlink("via.tooldb", r.path);
+        break;
+    }
+    return r;
+}
+
+// Every file under a folder with its bytes, and every link with what it names.
+inline std::map<std::string, std::string> FolderBytes(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(e.path(), folder).string();
+        if (e.is_symlink())
+            files[name] = "link to " + fs::read_symlink(e.path()).string();
+        else if (e.is_regular_file())
+            files[name] = kelvotest::ReadText(e.path().string());
+    }
+    return files;
+}
+
+// The names of the files that differ between two looks at a folder (made, changed or gone).
+inline std::string Changed(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after) {
+    std::string names;
+    for (const auto& [name, bytes] : after) {
+        auto it = before.find(name);
+        if (it == before.end() || it->second != bytes) names += " " + name;
+    }
+    for (const auto& entry : before)
+        if (!after.count(entry.first)) names += " " + entry.first + " (gone)";
+    return names;
 }
 
 }  // namespace sqlitestates

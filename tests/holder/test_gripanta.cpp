@@ -324,6 +324,7 @@ TEST_F(GripantaTest, ALibraryFileThatIsNoToolLibraryIsRefusedAndKeepsItsBytes) {
         const char* name;
         std::function<void(const std::string&)> make;
         const char* why;  // the host's reason
+        const char* step = "cannot use ";
     } cases[] = {
         {"no database", [&](const std::string& p) { kelvotest::WriteText(p, noDatabase); }, "file is not a database"},
         // Someone's database that holds no table: a view only.
@@ -348,19 +349,36 @@ TEST_F(GripantaTest, ALibraryFileThatIsNoToolLibraryIsRefusedAndKeepsItsBytes) {
              other.Run(p, "BEGIN EXCLUSIVE; DELETE FROM kelvo_tool_library");
          },
          "another program has it open"},
+        // The add is what waits for a program that only reads.
+        {"a library being read",
+         [&](const std::string& p) {
+             sqlitestates::Exec(p, sqlitestates::LibrarySchema());
+             other.Run(p, "BEGIN; SELECT count(*) FROM holders");
+         },
+         "another program has it open and holds it locked", "nothing stored in "},
+        // The chosen name is a link: the log beside the file it leads to counts.
+        {"a library taken over in its log, chosen through a link",
+         [&](const std::string& p) {
+             const std::string file = m_root + "/store/holders.tooldb";
+             fs::remove_all(m_root + "/store");
+             fs::create_directories(m_root + "/store");
+             sqlitestates::CopyOpenDatabase(file, sqlitestates::LibrarySchema() + sqlitestates::kReplaceLibraryInLog);
+             fs::create_symlink(file, p);
+         },
+         "the file is no tool library"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OpenSample();
         for (const char* side : {"", "-journal", "-wal", "-shm"}) fs::remove(Library() + side);
         c.make(Library());
-        const std::vector<std::string> bytes = sqlitestates::DatabaseBytes(Library());
+        const std::map<std::string, std::string> bytes = sqlitestates::FolderBytes(m_root);
         Run(Steps({SelectSample(), AddToLibrary()}));
-        EXPECT_TRUE(kelvotest::TranscriptHas("host: tool library: cannot use " + Library() + ": " + c.why))
+        EXPECT_TRUE(kelvotest::TranscriptHas("host: tool library: " + std::string(c.step) + Library() + ": " + c.why))
             << kelvotest::TranscriptText();
         EXPECT_TRUE(kelvotest::TranscriptHas("msgbox: \"The holder was not saved in a tool library.\""));
         EXPECT_FALSE(kelvotest::TranscriptHas("tool library: stored"));
-        EXPECT_TRUE(sqlitestates::DatabaseBytes(Library()) == bytes) << "the file and what lies beside it";
+        EXPECT_EQ(sqlitestates::Changed(bytes, sqlitestates::FolderBytes(m_root)), "") << "the file and what lies beside it";
         other.Close();
     }
 }

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 
@@ -47,32 +48,17 @@ std::vector<std::string> Query(const std::string& path, const char* sql) {
     return rows;
 }
 
-// Every file of a folder with its bytes.
-std::map<std::string, std::string> FolderBytes(const std::string& folder) {
-    std::map<std::string, std::string> files;
-    for (const fs::directory_entry& e : fs::directory_iterator(folder))
-        files[e.path().filename().string()] = kelvotest::ReadText(e.path().string());
-    return files;
-}
-
-// The names of the files that differ between two looks at a folder (made, changed or gone).
-std::string Changed(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after) {
-    std::string names;
-    for (const auto& [name, bytes] : after) {
-        auto it = before.find(name);
-        if (it == before.end() || it->second != bytes) names += " " + name;
-    }
-    for (const auto& entry : before)
-        if (!after.count(entry.first)) names += " " + entry.first + " (gone)";
-    return names;
-}
+const char* const kNoLibrary = "the file is no tool library";
 
 class ToolLibraryTest : public testing::Test {
 protected:
     void SetUp() override {
-        m_path = kelvotest::TempDir(testing::UnitTest::GetInstance()->current_test_info()->name()) + "/lib.tooldb";
+        m_root = kelvotest::TempDir(testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_path = m_root + "/lib.tooldb";
     }
-    CString Path() const { return CString(KelvoUtf8ToUtf16(m_path).c_str()); }
+    CString Path() const { return Name(m_path); }
+    static CString Name(const std::string& path) { return CString(KelvoUtf8ToUtf16(path).c_str()); }
+    std::string m_root;
     std::string m_path;
     OtherProgram m_other;
 };
@@ -141,26 +127,29 @@ TEST_F(ToolLibraryTest, FilesThatAreNoToolLibraryAreRefusedUntouched) {
     struct Case {
         const char* name;
         std::function<void(const std::string&)> make;
+        const char* why;
     } cases[] = {
-        {"text", [](const std::string& p) { kelvotest::WriteText(p, "holders: none\n"); }},
-        {"another database", [](const std::string& p) { Exec(p, "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('x')"); }},
+        {"text", [](const std::string& p) { kelvotest::WriteText(p, "holders: none\n"); }, "file is not a database"},
+        {"another database", [](const std::string& p) { Exec(p, "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('x')"); }, kNoLibrary},
         {"a newer library",
          [](const std::string& p) {
              Exec(p, "CREATE TABLE kelvo_tool_library (format TEXT, version INTEGER);"
                      "INSERT INTO kelvo_tool_library VALUES ('kelvo-tool-library', 2)");
-         }},
+         },
+         "the tool library is of another version"},
         // Databases without a table of their own: schema objects of other kinds, header fields.
-        {"a view only", [](const std::string& p) { Exec(p, "CREATE VIEW answer AS SELECT 42"); }},
+        {"a view only", [](const std::string& p) { Exec(p, "CREATE VIEW answer AS SELECT 42"); }, kNoLibrary},
         {"a trigger on a view",
          [](const std::string& p) {
              Exec(p, "CREATE VIEW answer AS SELECT 42 AS a;"
                      "CREATE TRIGGER keep INSTEAD OF INSERT ON answer BEGIN SELECT RAISE(ABORT, 'no'); END");
-         }},
-        {"header settings only", [](const std::string& p) { Exec(p, "PRAGMA user_version = 7; PRAGMA application_id = 42"); }},
-        {"a table with an index", [](const std::string& p) { Exec(p, "CREATE TABLE t (a); CREATE INDEX t_a ON t (a)"); }},
+         },
+         kNoLibrary},
+        {"header settings only", [](const std::string& p) { Exec(p, "PRAGMA user_version = 7; PRAGMA application_id = 42"); }, kNoLibrary},
+        {"a table with an index", [](const std::string& p) { Exec(p, "CREATE TABLE t (a); CREATE INDEX t_a ON t (a)"); }, kNoLibrary},
         {"a marker table without its row",
-         [](const std::string& p) { Exec(p, "CREATE TABLE kelvo_tool_library (format TEXT, version INTEGER)"); }},
-        {"an empty file", [](const std::string& p) { kelvotest::WriteText(p, ""); }},
+         [](const std::string& p) { Exec(p, "CREATE TABLE kelvo_tool_library (format TEXT, version INTEGER)"); }, kNoLibrary},
+        {"an empty file", [](const std::string& p) { kelvotest::WriteText(p, ""); }, "an empty file is no tool library"},
         // A crash in the middle of someone's transaction: the hot journal would take the file back.
         {"a hot journal beside the file",
          [](const std::string& p) {
@@ -169,24 +158,28 @@ TEST_F(ToolLibraryTest, FilesThatAreNoToolLibraryAreRefusedUntouched) {
                                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60)"
                                  "  INSERT INTO filler SELECT randomblob(3000) FROM n");
              ASSERT_TRUE(fs::exists(p + "-journal"));
-         }},
+         },
+         kNoLibrary},
         // A view that so far lives only in the write-ahead log beside the file.
         {"a write-ahead log beside the file",
          [](const std::string& p) {
              CopyOpenDatabase(p, "PRAGMA journal_mode = WAL; CREATE VIEW answer AS SELECT 42");
              ASSERT_TRUE(fs::exists(p + "-wal"));
-         }},
+         },
+         kNoLibrary},
         // The file by itself is still a library; its log beside it holds another program's tables.
         {"a library that another program made its own in the write-ahead log",
          [](const std::string& p) {
              CopyOpenDatabase(p, LibrarySchema() + kReplaceLibraryInLog);
              ASSERT_EQ(FileAloneRows(p, "SELECT version FROM kelvo_tool_library"), std::vector<std::string>{"1"});
-         }},
+         },
+         kNoLibrary},
         {"the same while the other program keeps it open",
          [this](const std::string& p) {
              m_other.Run(p, LibrarySchema() + kReplaceLibraryInLog);
              ASSERT_EQ(FileAloneRows(p, "SELECT version FROM kelvo_tool_library"), std::vector<std::string>{"1"});
-         }},
+         },
+         kNoLibrary},
         // Another database whose unfinished transaction wrote a library's row into the file: the
         // journal beside it takes the row back out.
         {"another database with a library's row from an unfinished transaction",
@@ -198,23 +191,24 @@ TEST_F(ToolLibraryTest, FilesThatAreNoToolLibraryAreRefusedUntouched) {
                                  "  INSERT INTO filler SELECT randomblob(3000) FROM n");
              ASSERT_TRUE(fs::exists(p + "-journal"));
              ASSERT_EQ(FileAloneRows(p, "SELECT version FROM kelvo_tool_library"), std::vector<std::string>{"1"});
-         }},
+         },
+         kNoLibrary},
     };
-    const std::string folder = fs::path(m_path).parent_path().string();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        for (const char* side : {"", "-journal", "-wal", "-shm"}) fs::remove(m_path + side);
-        c.make(m_path);
-        const std::string before = kelvotest::ReadText(m_path);
-        const std::map<std::string, std::string> folderBefore = FolderBytes(folder);
-        ToolLibrarySystem library;
-        EXPECT_FALSE(library.OpenLibrary(Path(), true, true));
-        EXPECT_NE(library.LastError().find("cannot use"), std::string::npos) << library.LastError();
-        EXPECT_FALSE(library.Add(Holder(u"H", {{1, 1, 1}})));
-        library.CloseLibrary();
-        EXPECT_TRUE(kelvotest::ReadText(m_path) == before);
-        EXPECT_EQ(Changed(folderBefore, FolderBytes(folder)), "") << "the file, what lies beside it, nothing added";
-        m_other.Close();
+    // Through a link the journal and log that count lie beside the file itself, not beside the link.
+    for (Reach reach : kReaches) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + ReachName(reach));
+            const Reached r = MakeReach(m_root, reach);
+            c.make(r.file);
+            const std::map<std::string, std::string> before = FolderBytes(m_root);
+            ToolLibrarySystem library;
+            EXPECT_FALSE(library.OpenLibrary(Name(r.path), true, true));
+            EXPECT_EQ(library.LastError(), "cannot use " + r.path + ": " + c.why);
+            EXPECT_FALSE(library.Add(Holder(u"H", {{1, 1, 1}})));
+            library.CloseLibrary();
+            EXPECT_EQ(Changed(before, FolderBytes(m_root)), "") << "the file, what lies beside it, nothing added";
+            m_other.Close();
+        }
     }
 }
 
@@ -225,6 +219,8 @@ TEST_F(ToolLibraryTest, ALibraryIsTakenInTheStateThatItsLogOrJournalGivesIt) {
         const char* name;
         std::function<void(const std::string&)> make;
     } cases[] = {
+        {"no file yet: the first add makes it", [](const std::string&) {}},
+        {"a library as the host leaves it", [](const std::string& p) { Exec(p, LibrarySchema()); }},
         {"a library whose tables are only in its write-ahead log",
          [](const std::string& p) {
              CopyOpenDatabase(p, "PRAGMA journal_mode = WAL;" + LibrarySchema());
@@ -242,18 +238,23 @@ TEST_F(ToolLibraryTest, ALibraryIsTakenInTheStateThatItsLogOrJournalGivesIt) {
              ASSERT_EQ(FileAloneRows(p, "SELECT count(*) FROM kelvo_tool_library"), std::vector<std::string>{"0"});
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        for (const char* side : {"", "-journal", "-wal", "-shm"}) fs::remove(m_path + side);
-        c.make(m_path);
-        {
-            ToolLibrarySystem library;
-            ASSERT_TRUE(library.OpenLibrary(Path(), true, true)) << library.LastError();
-            EXPECT_TRUE(library.Add(Holder(u"Taken", {{1, 1, 1}}))) << library.LastError();
+    // Through a link: added to again and again, the log or journal beside the file itself counted.
+    for (Reach reach : kReaches) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + ReachName(reach));
+            const Reached r = MakeReach(m_root, reach);
+            c.make(r.file);
+            for (const char16_t* name : {u"Taken", u"Again"}) {
+                ToolLibrarySystem library;
+                ASSERT_TRUE(library.OpenLibrary(Name(r.path), true, true)) << library.LastError();
+                EXPECT_TRUE(library.Add(Holder(name, {{1, 1, 1}}))) << library.LastError();
+            }
+            m_other.Close();
+            EXPECT_EQ(Query(r.file, "SELECT name FROM holders"), (std::vector<std::string>{"Taken", "Again"}));
+            EXPECT_EQ(Query(r.file, "SELECT version FROM kelvo_tool_library"), std::vector<std::string>{"1"});
+            EXPECT_TRUE(fs::is_symlink(r.path) == (reach == Reach::LinkedFile || reach == Reach::LinkToLink))
+                << "the links stay links";
         }
-        m_other.Close();
-        EXPECT_EQ(Query(m_path, "SELECT name FROM holders"), std::vector<std::string>{"Taken"});
-        EXPECT_EQ(Query(m_path, "SELECT version FROM kelvo_tool_library"), std::vector<std::string>{"1"});
     }
 }
 
@@ -305,6 +306,101 @@ TEST_F(ToolLibraryTest, AnAddAfterAnotherProgramTookTheFileOverStoresNothingInIt
     EXPECT_EQ(Query(m_path, "SELECT count(*) FROM holders"), std::vector<std::string>{"0"});
     const std::vector<std::string> after = DatabaseBytes(m_path);
     for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(after[i] == before[i]) << "the file, its journal and its log";
+}
+
+// A file that passes the read-only look but that the writing connection refuses, or that another
+// program makes its own between the open and an add, is left as it was: nothing new beside it (no
+// empty log, no shared index), and a log that was there before stays as it was.
+TEST_F(ToolLibraryTest, AFileRefusedForWritingIsLeftWithNothingNewBesideIt) {
+    // Read-only, SQLite lets a CHECK that names a column the table lacks pass; for writing it does not.
+    const std::string checkOfAMissingColumn =
+        "PRAGMA writable_schema = ON;"
+        "UPDATE sqlite_master SET sql = replace(sql, 'CHECK (units', 'CHECK (unit') WHERE name = 'tools';";
+    // Above 2, the write version in the header lets SQLite read the file but not write it.
+    const auto writeVersion3 = [](const std::string& p) {
+        std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(18);
+        f.put('\3');
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        // What another program does between the open and the add; none: the open is refused.
+        std::function<void(const std::string&)> between;
+        const char* why;
+    } cases[] = {
+        {"a CHECK of a missing column, in write-ahead mode",
+         [&](const std::string& p) { Exec(p, "PRAGMA journal_mode = WAL;" + LibrarySchema() + checkOfAMissingColumn); }, nullptr,
+         "malformed database schema (tools) - no such column: unit"},
+        {"a write version above 2, in write-ahead mode",
+         [&](const std::string& p) {
+             Exec(p, "PRAGMA journal_mode = WAL;" + LibrarySchema());
+             writeVersion3(p);
+         },
+         nullptr, "attempt to write a readonly database"},
+        // The log holds a holder's row only, so the file's own header decides.
+        {"the same with a log of its own beside it",
+         [&](const std::string& p) {
+             CopyOpenDatabase(p, "PRAGMA journal_mode = WAL;" + LibrarySchema() +
+                                     "PRAGMA wal_checkpoint(TRUNCATE); INSERT INTO holders (name, units) VALUES ('theirs', 'mm')");
+             ASSERT_TRUE(fs::file_size(p + "-wal") > 0);
+             writeVersion3(p);
+         },
+         nullptr, "attempt to write a readonly database"},
+        // Someone's unfinished change of rows that leaves the header alone: rolling it back would
+        // change the file before the write version refuses it.
+        {"a write version above 2 beside the journal of an unfinished change",
+         [&](const std::string& p) {
+             CopyOpenDatabase(p, LibrarySchema() + "CREATE TABLE filler (b BLOB);"
+                                                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60)"
+                                                   "  INSERT INTO filler SELECT randomblob(3000) FROM n;"
+                                                   "PRAGMA cache_size = 2; BEGIN; UPDATE filler SET b = randomblob(3000)");
+             ASSERT_TRUE(fs::exists(p + "-journal"));
+             writeVersion3(p);
+         },
+         nullptr, "attempt to write a readonly database"},
+        {"a library that another program makes its own in write-ahead mode after the open",
+         [](const std::string& p) { Exec(p, LibrarySchema()); },
+         [](const std::string& p) { Exec(p, kReplaceLibraryInLog); }, kNoLibrary},
+    };
+    for (Reach reach : kReaches) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + ReachName(reach));
+            const Reached r = MakeReach(m_root, reach);
+            c.make(r.file);
+            std::map<std::string, std::string> before = FolderBytes(m_root);
+            ToolLibrarySystem library;
+            if (!c.between) {
+                EXPECT_FALSE(library.OpenLibrary(Name(r.path), true, true));
+                EXPECT_EQ(library.LastError(), "cannot use " + r.path + ": " + c.why);
+            } else {
+                ASSERT_TRUE(library.OpenLibrary(Name(r.path), true, true)) << library.LastError();
+                c.between(r.file);
+                before = FolderBytes(m_root);
+                EXPECT_FALSE(library.Add(Holder(u"H", {{1, 1, 1}})));
+                EXPECT_EQ(library.LastError(), "nothing stored in " + r.path + ": " + c.why);
+            }
+            library.CloseLibrary();
+            EXPECT_EQ(Changed(before, FolderBytes(m_root)), "");
+        }
+    }
+}
+
+// An add that another program's lock holds up says who holds it, in the words of a refused open,
+// whether the other program writes or only reads.
+TEST_F(ToolLibraryTest, AnAddHeldUpByAnotherProgramSaysThatItHoldsTheFileLocked) {
+    for (const char* theirs : {"BEGIN; SELECT count(*) FROM holders", "BEGIN IMMEDIATE"}) {
+        SCOPED_TRACE(theirs);
+        for (const char* side : {"", "-journal", "-wal", "-shm"}) fs::remove(m_path + side);
+        Exec(m_path, LibrarySchema());
+        ToolLibrarySystem library;
+        ASSERT_TRUE(library.OpenLibrary(Path(), false, true)) << library.LastError();
+        m_other.Run(m_path, theirs);
+        EXPECT_FALSE(library.Add(Holder(u"H", {{1, 1, 1}})));
+        EXPECT_EQ(library.LastError(), "nothing stored in " + m_path + ": another program has it open and holds it locked");
+        m_other.Close();
+        EXPECT_TRUE(library.Add(Holder(u"H", {{1, 1, 1}}))) << "once it lets go: " << library.LastError();
+    }
 }
 
 // A journal or log without its database is someone's leftover: a new library is not made over it.
