@@ -24,9 +24,13 @@
 // changes. A file that is not a tool library of this version is refused and left byte for byte,
 // with its journal and log, whatever it holds: another database (tables, views, triggers, only
 // header fields), no database, or an empty file (which cannot be told from one that another
-// program made and keeps empty). A file that another program keeps locked for writing for 2
-// seconds is refused with that reason. The open and each addition judge the file again inside
-// their own transaction, so nothing is written into a file that another program made its own.
+// program made and keeps empty). A file that SQLite reads but will not write is refused as well,
+// and a refused file keeps nothing new beside it (no empty log, no shared index). A path through
+// symbolic links is judged and written as the file it leads to, with the journal and log beside
+// that file. A file that another program keeps locked for 2 seconds (for writing, or for reading
+// when an addition is to be written) is refused with that reason. The open and each addition
+// judge the file again inside their own transaction, so nothing is written into a file that
+// another program made its own.
 #pragma once
 
 #include <memory>
