@@ -24,7 +24,7 @@ enum class HeadCheck {
     NoDirection,         // an axis whose range holds no angle: the search would compare nothing
 };
 
-// Whether the axis' range holds an angle (min at most max): From equal to To is one.
+// Whether the axis' range holds an angle (min at most max, both numbers): From equal to To is one.
 bool HoldsAnAngle(const AxisDef& axis);
 
 // Whether every number of the head is finite, and then whether its search ends soon and compares at
