@@ -93,6 +93,11 @@ TEST_F(SettingsTest, LoadedDocumentSetsWhatItHoldsAndLeavesTheRest) {
         {"precision -1", Document("<KelvoSparvelDlg><precision value=\"-1\"/></KelvoSparvelDlg>"), {{18025, "4"}}, 0},
         {"precision 3", Document("<KelvoSparvelDlg><precision value=\"3\"/></KelvoSparvelDlg>"), {{18025, "3"}}, 0},
         {"precision without value", Document("<KelvoSparvelDlg><precision/></KelvoSparvelDlg>"), {{18025, "4"}}, 0},
+        // Whole numbers read from the text: one that is not finite holds no number (or its leading digits).
+        {"precision nan", Document("<r><precision value=\"nan\"/></r>"), {{18025, "4"}}, 0},
+        {"precision -inf", Document("<r><precision value=\"-inf\"/></r>"), {{18025, "4"}}, 0},
+        {"precision 3e999", Document("<r><precision value=\"3e999\"/></r>"), {{18025, "3"}}, 0},
+        {"screenshots inf", Document("<r><screenshots value=\"inf\"/></r>"), {{18025, "5"}}, 0},
         {"no precision", Document("<KelvoSparvelDlg><css-file value=\"x.css\"/></KelvoSparvelDlg>"),
          {{18025, "5"}, {18014, "x.css"}}, 0},
         {"ten notes", Document("<KelvoSparvelDlg>" + notes10 + "</KelvoSparvelDlg>"),
