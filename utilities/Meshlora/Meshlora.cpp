@@ -43,9 +43,12 @@ CString FileNameOf(int level, const CString& unnamed, FileNames& taken) {
     CString file = name + _T(".stl");
     if (taken.count(file)) {
         CString numbered;
-        numbered.Format(_T("%s (level %d)"), static_cast<LPCTSTR>(name), level);
+        numbered.Format(IDS_TAKEN_NAME, static_cast<LPCTSTR>(name), level);
         file = numbered + _T(".stl");
-        for (int next = 2; taken.count(file); ++next) file.Format(_T("%s %d.stl"), static_cast<LPCTSTR>(numbered), next);
+        for (int next = 2; taken.count(file); ++next) {
+            file.Format(IDS_TAKEN_NAME_AGAIN, static_cast<LPCTSTR>(numbered), next);
+            file += _T(".stl");
+        }
     }
     taken.insert(file);
     return file;
@@ -73,10 +76,12 @@ int ExportLevels(const CString& folder, double tolerance, std::vector<Unwritten>
             SysFile file;
             if (!file.Open(folder, name, _T("wb"), 64)) continue;
             const CString path = file.GetPath();
-            DWORD error = ERROR_SUCCESS;
-            if (!wr_stl(tolerance, file, name, -1, false, false)) error = GetLastError();
-            if (!file.Close() && error == ERROR_SUCCESS) error = GetLastError();
-            if (error != ERROR_SUCCESS) {
+            const bool written = wr_stl(tolerance, file, name, -1, false, false);
+            DWORD error = written ? ERROR_SUCCESS : GetLastError();
+            const bool closed = file.Close();
+            if (!closed && error == ERROR_SUCCESS) error = GetLastError();
+            if (!written || !closed) {
+                if (error == ERROR_SUCCESS) error = ERROR_WRITE_FAULT;
                 DeleteFile(path);
                 unwritten.push_back({level, name, error});
                 continue;
