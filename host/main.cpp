@@ -37,6 +37,15 @@ void InstallSuiteFolders(const std::string& documents) {
         std::filesystem::create_directories(std::filesystem::path(documents) / sub, ec);
 }
 
+// A folder as the full path Windows makes of it, from where the host starts: the modules keep
+// these paths in files and links that are read from other folders (the report's picture links).
+std::string FullPath(const std::string& folder) {
+    std::error_code ec;
+    std::string full = std::filesystem::absolute(folder, ec).lexically_normal().string();
+    while (full.size() > 1 && full.back() == '/') full.pop_back();
+    return full;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,6 +79,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (demo) script = program + "/examples/demo.kelvo";
+    addins = FullPath(addins);
+    documents = FullPath(documents);
 
     // The script is read whole before anything runs: a line it cannot read stops everything.
     camhost::ScriptParse parsed = camhost::ParseScriptFile(script);

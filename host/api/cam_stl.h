@@ -16,5 +16,7 @@
 // tolerance: the chord tolerance for surfaces; meshes are exact, so it changes nothing here.
 // view, and the two flags: the host's options for its other exports, kept as given; this writer
 // always writes binary STL in world coordinates (the suite passes -1, false, false).
-// False when the file is not open, a write failed, or more than 2^32 - 1 triangles are selected.
+// False when the file is not open, a write failed, or more than 2^32 - 1 triangles are selected
+// (the Windows last error then says why: the file's, or ERROR_FILE_TOO_LARGE for the count). Bytes
+// the file still buffers may fail later: SysFile::Close gives the final answer.
 KELVO_EXPORT bool wr_stl(double tolerance, SysFile& file, LPCTSTR name, int view, bool option1, bool option2);

@@ -59,7 +59,7 @@ std::unique_ptr<Part> ReadPart(Json& doc, PartGlobals& globals) {
             const Json& l = Object((*levels)[i], w);
             const int number = static_cast<int>(Integer(Req(l, "number", w), At(w, "number"), 1, 0x7FFFFFFF));
             PartLevel* level = part->EnsureLevel(number);
-            if (const Json* name = Opt(l, "name")) level->name = KelvoUtf8ToUtf16(Text(*name, At(w, "name")));
+            if (const Json* name = Opt(l, "name")) level->name = WideText(*name, At(w, "name")).Str();
             if (const Json* visible = Opt(l, "visible")) level->visible = Boolean(*visible, At(w, "visible"));
         }
     }

@@ -66,7 +66,13 @@ std::string Text(const Json& v, const std::string& where) {
     return v.get<std::string>();
 }
 
-CString WideText(const Json& v, const std::string& where) { return CString(KelvoUtf8ToUtf16(Text(v, where))); }
+// Texts of the part are C strings on the platform: a NUL ends one there, for every reader alike
+// (fixed-width exports pad names with NULs).
+CString WideText(const Json& v, const std::string& where) {
+    std::u16string text = KelvoUtf8ToUtf16(Text(v, where));
+    text.resize(std::min(text.size(), text.find(u'\0')));
+    return CString(text);
+}
 
 P3D Point(const Json& v, const std::string& where) {
     if (!v.is_array() || v.size() != 3) Bad(where, "must be an array of 3 numbers");

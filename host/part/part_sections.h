@@ -59,7 +59,7 @@ KELVO_EXPORT double Number(const Json& v, const std::string& where);  // finite
 KELVO_EXPORT long long Integer(const Json& v, const std::string& where, long long lo, long long hi);
 KELVO_EXPORT bool Boolean(const Json& v, const std::string& where);
 KELVO_EXPORT std::string Text(const Json& v, const std::string& where);  // UTF-8
-KELVO_EXPORT CString WideText(const Json& v, const std::string& where);
+KELVO_EXPORT CString WideText(const Json& v, const std::string& where);  // up to its first NUL
 KELVO_EXPORT P3D Point(const Json& v, const std::string& where);  // [x, y, z]
 KELVO_EXPORT Matrix33 Matrix(const Json& v, const std::string& where);  // 3 orthonormal right-handed rows
 

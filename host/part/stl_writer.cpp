@@ -64,7 +64,10 @@ bool wr_stl(double, SysFile& file, LPCTSTR name, int, bool, bool) {
     std::uint64_t triangles = 0;
     for (const DB_LIST_ENT* n = part.Head(); n; n = n->next)
         if (IsSelectedMesh(n)) triangles += n->eptr->u.mesh.mesh->triangles.size() / 3;
-    if (triangles > UINT32_MAX) return false;
+    if (triangles > UINT32_MAX) {
+        SetLastError(ERROR_FILE_TOO_LARGE);
+        return false;
+    }
 
     unsigned char head[84];
     PutHeader(head, name);

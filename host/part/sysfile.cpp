@@ -1,6 +1,8 @@
 // SysFile: folder and name joined as Windows joins them, names that would leave the folder refused.
 #include "cam_sysfile.h"
 
+#include <cerrno>
+
 #include <win/pathconv.h>
 
 #include "session/transcript.h"
@@ -20,6 +22,19 @@ bool FitsFileName(const CString& name) {
         }
     }
     return true;
+}
+
+// The Windows error of a failed write, from the C library's errno.
+DWORD WriteError(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return ERROR_DISK_FULL;
+    case EFBIG:
+        return ERROR_FILE_TOO_LARGE;
+    default:
+        return ERROR_WRITE_FAULT;
+    }
 }
 
 }  // namespace
@@ -52,13 +67,20 @@ bool SysFile::Open(LPCTSTR folder, LPCTSTR name, LPCTSTR mode, int) {
 
 bool SysFile::Write(const void* data, size_t size) {
     if (!m_file) return false;
-    if (size && std::fwrite(data, 1, size, m_file) != size) m_failed = true;
+    errno = 0;
+    if (size && std::fwrite(data, 1, size, m_file) != size) {
+        m_failed = true;
+        SetLastError(WriteError(errno));
+    }
     return !m_failed;
 }
 
 bool SysFile::Close() {
     if (!m_file) return false;
-    const bool ok = std::fclose(m_file) == 0 && !m_failed;
+    errno = 0;
+    const bool closed = std::fclose(m_file) == 0;
+    if (!closed) SetLastError(WriteError(errno));
+    const bool ok = closed && !m_failed;
     m_file = nullptr;
     if (m_writing)
         camhost::Transcript("file", "host wrote " + camhost::Quote(m_path.Str()) + (ok ? "" : ": write failed"));

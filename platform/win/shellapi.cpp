@@ -276,7 +276,9 @@ BOOL DeleteFileW(LPCWSTR path) {
     }
     fs::path p = KelvoNativePath(path);
     std::error_code ec;
-    if (!fs::is_regular_file(p, ec)) {
+    // As on Windows, a symbolic link is deleted itself, whatever it points to.
+    const fs::file_status status = fs::symlink_status(p, ec);
+    if (!fs::is_regular_file(status) && !fs::is_symlink(status)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;
     }

@@ -178,6 +178,17 @@ TEST_F(ReportTest, TextsFromThePartAndTheMachineAreEscapedAndNotesAreNot) {
     EXPECT_TRUE(HasLine(lines, "<div class='note'><i>fine</i></div>"));
 }
 
+// A NUL in a level name read from the part file ends the name there: the line keeps its closing tag.
+TEST_F(ReportTest, ALevelNameReadWithANulIsTheTextBeforeIt) {
+    OpenPart(PartText({{20, "E1\\u0000x", true}}, {{21, 20, 1, 2, 5}}));
+    Run({"click 18021", "click 2"});
+    const std::vector<std::string> lines = ReadLines(Folder() + "/part.html");
+    const auto name = std::find(lines.begin(), lines.end(), "<div class='level_name'>E1</div>");
+    ASSERT_NE(name, lines.end()) << ReadText(Folder() + "/part.html");
+    ASSERT_NE(name + 1, lines.end());
+    EXPECT_EQ(name[1], "<div class='level_set_name'>!GroupName!</div>");
+}
+
 TEST_F(ReportTest, ReportThatCannotBeWrittenIsPassedOverAndTheHostStillOpensIt) {
     std::string part = OpenPart(ThreeElectrodes(), "gone/part.kpart");
     fs::remove_all(Folder() + "/gone");

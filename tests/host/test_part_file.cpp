@@ -216,6 +216,37 @@ TEST_F(NewPartFileTest, MinimalFileGivesANewPartsDefaults) {
     EXPECT_EQ(camhost::CurrentPart().EntityCount(), 0);
 }
 
+// A NUL in a text of the part file ends the text there, for every reader of the name alike: the
+// level's name, a plane's name and comment, and so the saved file too.
+TEST_F(NewPartFileTest, ATextHoldingANulEndsThere) {
+    const std::string dir = kelvotest::TempDir("nul-names");
+    WriteText(dir + "/nul.kpart", R"({"format": "kelvo-part", "version": 1, "units": "mm",
+        "levels": [{"number": 1, "name": "E1\u0000x"}, {"number": 2, "name": "E2\u0000\u0000\u0000"},
+                   {"number": 3, "name": "\u0000hidden"}, {"number": 4, "name": "E4"}],
+        "planes": [{"id": 20, "view": 1, "name": "Side\u0000wall", "comment": "c\u0000d"}]})");
+    ASSERT_TRUE(camhost::LoadPartFile(dir + "/nul.kpart"));
+    struct Case {
+        int level;
+        const char* name;
+    } cases[] = {{1, "E1"}, {2, "E2"}, {3, ""}, {4, "E4"}};
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass ? "saved and read again" : "read");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.level);
+            EXPECT_EQ(GetLevelName(c.level).ToUtf8(), c.name);
+        }
+        const Plane* plane = Cnc::Globals::Planes::GetPlanes().GetPlanePtrByID(20);
+        ASSERT_TRUE(plane);
+        EXPECT_EQ(plane->GetName().ToUtf8(), "Side");
+        EXPECT_EQ(plane->GetComment().ToUtf8(), "c");
+        if (pass == 0) {
+            ASSERT_TRUE(camhost::SavePartFile(dir + "/saved.kpart"));
+            EXPECT_EQ(ReadText(dir + "/saved.kpart").find("\\u0000"), std::string::npos);
+            ASSERT_TRUE(camhost::LoadPartFile(dir + "/saved.kpart"));
+        }
+    }
+}
+
 TEST_F(PartFileTest, SaveToAPathTooLongForGeoFilenameWritesNothing) {
     // A folder that exists, so that only the length stands in the way.
     const std::string dir = kelvotest::TempDir("long") + "/" + std::string(200, 'd');

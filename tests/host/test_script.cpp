@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sys/wait.h>
@@ -276,6 +277,33 @@ TEST(HostProgram, BadScriptOrPartFileIsAnErrorNamingTheFileAndPosition) {
     EXPECT_NE(err.find("wide.kelvo:2: expects nci <operation id>"), std::string::npos) << err;
     EXPECT_NE(RunHost("--script " + dir + "/empty.kelvo --part " + dir + "/broken.kpart", &err), 0);
     EXPECT_NE(err.find("broken.kpart:4:"), std::string::npos) << err;
+}
+
+// Folders given relative to where the host starts are made absolute at its start: the report's
+// pictures are linked by file URLs that work from the report's own folder.
+TEST(HostProgram, RelativeFoldersAreMadeAbsoluteSoTheReportsPicturesAreFound) {
+    namespace fs = std::filesystem;
+    const std::string dir = kelvotest::TempDir("host-relative");
+    fs::create_directories(dir + "/start");
+    fs::create_directories(dir + "/part");
+    std::ofstream(dir + "/part/part.kpart") << R"({"format": "kelvo-part", "version": 1, "units": "mm",
+        "levels": [{"number": 1, "name": "Body"}, {"number": 20, "name": "E20", "visible": false}],
+        "entities": [{"id": 1, "kind": "line", "level": 1, "start": [0, 0, 0], "end": [10, 10, 0]},
+                     {"id": 2, "kind": "arc", "level": 20, "flag": 1, "sub_kind": 5, "centre": [5, 5, 5],
+                      "radius": 1, "start_angle": 0, "sweep": 6.283185307179586, "view": 1}]})";
+    std::ofstream(dir + "/part/report.kelvo") << "open part.kpart\npress Sparvel.m_main\n  check-item 18009 0 on\n"
+                                                 "  check 18029 on\n  click 18021\n  click 2\n";
+    const std::string addins = fs::relative(kelvotest::BinDir() + "/addins", dir + "/start").string();
+    const std::string cmd = "cd " + dir + "/start && " + kelvotest::BinDir() + "/kelvo-host --documents rel/docs --addins " +
+                            addins + " --script ../part/report.kelvo > out.txt 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << kelvotest::ReadText(dir + "/start/out.txt");
+    const std::string page = kelvotest::ReadText(dir + "/part/part.html");
+    const std::string folder = "file://" + dir + "/start/rel/docs/Kelvo/reports/png/";
+    for (const char* picture : {"part.png", "20.png"}) {
+        SCOPED_TRACE(picture);
+        EXPECT_NE(page.find("<img src='" + folder + picture + "'"), std::string::npos) << page;
+        EXPECT_TRUE(fs::exists(dir + "/start/rel/docs/Kelvo/reports/png/" + picture));
+    }
 }
 
 TEST(HostProgram, DemoSessionRunsWithoutArguments) {

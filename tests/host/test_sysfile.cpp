@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "cam_sysfile.h"
 #include "test_support.h"
@@ -63,6 +64,43 @@ TEST(SysFileTest, OpensOncePathsStayWithinTheBufferAndWbEmptiesTheFile) {
     EXPECT_FALSE(file.Open(longer, u"12345678", u"wb", 64));
     EXPECT_FALSE(file.Open(CString((folder + "/missing").c_str()), u"x", u"wb", 64));
     EXPECT_FALSE(file.Write("x", 1)) << "nothing open";
+}
+
+// A write the file system does not take: the write or, for bytes still buffered, the close answers
+// false, and the Windows last error says why.
+TEST(SysFileTest, AWriteTheDiskDoesNotTakeFailsWithTheReason) {
+    const std::string folder = kelvotest::TempDir("sysfile-full");
+    const CString dir(folder.c_str());
+    fs::create_symlink("/dev/full", folder + "/full.bin");
+    const std::string big(1 << 20, 'x');
+    struct Case {
+        const char* name;
+        const char16_t* file;
+        size_t bytes;
+        unsigned long long limit;  // 0: none
+        bool written, closed;
+        DWORD error;
+    } cases[] = {
+        {"a full disk refuses a large write at once", u"full.bin", big.size(), 0, false, false, ERROR_DISK_FULL},
+        {"a full disk refuses a small write when it is closed", u"full.bin", 3, 0, true, false, ERROR_DISK_FULL},
+        {"a file may grow no further", u"limited.bin", big.size(), 4096, false, false, ERROR_FILE_TOO_LARGE},
+        {"a small write within the limit", u"small.bin", 3, 4096, true, true, ERROR_SUCCESS},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SysFile file;
+        ASSERT_TRUE(file.Open(dir, c.file, u"wb", 64));
+        SetLastError(ERROR_SUCCESS);
+        bool written, closed;
+        {
+            kelvotest::FileSizeLimit limit(c.limit);
+            written = file.Write(big.data(), c.bytes);
+            closed = file.Close();
+        }
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(closed, c.closed);
+        EXPECT_EQ(GetLastError(), c.error);
+    }
 }
 
 }  // namespace

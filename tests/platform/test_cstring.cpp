@@ -168,3 +168,30 @@ TEST(Utf8ToUtf16, DamagedSequencesGiveOneReplacementAndLoseNothingAfter) {
     };
     for (const auto& c : cases) EXPECT_EQ(KelvoUtf8ToUtf16(c.utf8), c.utf16) << c.utf8;
 }
+
+// The ordinal comparison that tells file names apart as the file system does: upper-cased by the
+// Unicode tables one character for one, never by a language's rules.
+TEST(CompareStringOrdinal, IgnoringCaseComparesAsFileNamesCompare) {
+    struct Case {
+        const char16_t* a;
+        int aLength;
+        const char16_t* b;
+        BOOL ignoreCase;
+        int result;
+    } cases[] = {
+        {u"Core.stl", -1, u"CORE.STL", TRUE, CSTR_EQUAL},
+        {u"Core.stl", -1, u"CORE.STL", FALSE, CSTR_GREATER_THAN},
+        {u"\u00C4rmel", -1, u"\u00E4RMEL", TRUE, CSTR_EQUAL},
+        {u"\u03A3\u03B1", -1, u"\u03C3\u0391", TRUE, CSTR_EQUAL},
+        {u"stra\u00DFe", -1, u"STRASSE", TRUE, CSTR_GREATER_THAN},  // no expansion of one into two
+        {u"a", -1, u"B", TRUE, CSTR_LESS_THAN},
+        {u"a", -1, u"B", FALSE, CSTR_GREATER_THAN},
+        {u"Jaw", -1, u"Jaw (level 2)", TRUE, CSTR_LESS_THAN},
+        {u"JawX", 3, u"jaw", TRUE, CSTR_EQUAL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(KelvoUtf16ToUtf8(c.a) + " / " + KelvoUtf16ToUtf8(c.b));
+        EXPECT_EQ(CompareStringOrdinal(c.a, c.aLength, c.b, -1, c.ignoreCase), c.result);
+        EXPECT_EQ(CompareStringOrdinal(c.b, -1, c.a, c.aLength, c.ignoreCase), 4 - c.result) << "the other way round";
+    }
+}

@@ -33,6 +33,20 @@ struct PngPicture {
 };
 PngPicture ReadPng(const std::string& path);
 
+// While it lives, no file of this process grows past `bytes` (0: no change): a write beyond fails
+// with EFBIG instead of raising SIGXFSZ, as a folder that takes no more of a file.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(unsigned long long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    unsigned long long m_old = 0;
+    void (*m_handler)(int) = nullptr;
+};
+
 // The item texts of a combo box, in order.
 std::vector<std::u16string> ComboItems(HWND combo);
 

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <regex>
 #include <set>
 
@@ -80,6 +82,24 @@ void AddBox(int level, P3D lo, P3D hi) {
             {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4, 2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5});
 }
 
+// A strip of n triangles along X: (n + 2) / 2 * 2 vertices.
+void AddStrip(int level, int n) {
+    std::vector<p_3d> v;
+    std::vector<std::uint32_t> t;
+    for (int i = 0; i < n / 2 + 2; ++i) {
+        v.push_back({double(i), 0, 0});
+        v.push_back({double(i), 1, 0});
+    }
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t a = static_cast<std::uint32_t>(i / 2 * 2);
+        if (i % 2 == 0)
+            t.insert(t.end(), {a, a + 2, a + 1});
+        else
+            t.insert(t.end(), {a + 1, a + 2, a + 3});
+    }
+    AddMesh(level, v, t);
+}
+
 std::vector<int> SelectedIds() {
     std::vector<int> ids;
     for (DB_LIST_ENT* n = Cnc::Globals::Database::DbStart(); n; n = n->next)
@@ -142,9 +162,11 @@ protected:
     }
     void Export() { Run({"number 0.01", "choose-folder \"" + m_folder + "\""}); }
     std::string File(const std::string& name) const { return kelvotest::ReadText(m_folder + "/" + name); }
-    int Boxes() const {
-        int boxes = 0;
-        for (const auto& line : camhost::TranscriptLines()) boxes += line.rfind("msgbox:", 0) == 0;
+    int Boxes() const { return static_cast<int>(Messages().size()); }
+    std::vector<std::string> Messages() const {
+        std::vector<std::string> boxes;
+        for (const auto& line : camhost::TranscriptLines())
+            if (line.rfind("msgbox:", 0) == 0) boxes.push_back(line);
         return boxes;
     }
 
@@ -214,8 +236,17 @@ TEST_F(MeshloraTest, LevelCases) {
         {"no visible level: nothing written, 0 reported", {{1, u"Hidden", false, true}}, {}, 0},
         {"a name of white space only is named by its number",
          {{1, u"Kept", true, true}, {3, u" \t ", true, true}}, {"Kept.stl", "Level 3.stl"}, 2},
-        {"names are trimmed; equal trimmed names share one file, both counted",
-         {{1, u"  Jaw", true, true}, {2, u"Jaw  ", true, false}}, {"Jaw.stl"}, 2},
+        {"names are trimmed; a later level whose name is taken gets its number",
+         {{1, u"  Jaw", true, true}, {2, u"Jaw  ", true, false}}, {"Jaw.stl", "Jaw (level 2).stl"}, 2},
+        {"names are taken whatever their case, as the file system compares them",
+         {{1, u"Core", true, true}, {2, u"CORE", true, true}, {3, u"core ", true, false},
+          {4, u"\u00C4rmel", true, true}, {5, u"\u00E4RMEL", true, true}},
+         {"Core.stl", "CORE (level 2).stl", "core (level 3).stl", "\xC3\x84rmel.stl", "\xC3\xA4RMEL (level 5).stl"}, 5},
+        {"an unnamed level beside a level named as it would be",
+         {{2, u"Level 6", true, true}, {6, u"", true, true}}, {"Level 6.stl", "Level 6 (level 6).stl"}, 2},
+        {"a name made with a number that a level holds already takes a running number",
+         {{1, u"A", true, true}, {2, u"A (level 3)", true, true}, {3, u"A", true, true}, {4, u"a (LEVEL 3)", true, true}},
+         {"A.stl", "A (level 3).stl", "A (level 3) 2.stl", "a (LEVEL 3) (level 4).stl"}, 4},
         {"a level without entities gets an empty file", {{1, u"Empty", true, false}}, {"Empty.stl"}, 1},
         {"hidden levels are left out", {{1, u"Shown", true, true}, {2, u"Hidden", false, true}}, {"Shown.stl"}, 1},
         {"names that would reach other folders are not files",
@@ -249,7 +280,7 @@ TEST_F(MeshloraTest, LevelCases) {
     }
 }
 
-TEST_F(MeshloraTest, TheLaterOfTwoEqualNamesWinsAndAnEmptyLevelIsAValidEmptyFile) {
+TEST_F(MeshloraTest, EachOfTwoEqualNamesKeepsItsMeshAndAnEmptyLevelIsAValidEmptyFile) {
     camhost::CurrentPart().SetLevelName(1, u"Jaw");
     camhost::CurrentPart().SetLevelName(2, u" Jaw ");
     camhost::CurrentPart().SetLevelName(3, u"Nothing");
@@ -257,7 +288,10 @@ TEST_F(MeshloraTest, TheLaterOfTwoEqualNamesWinsAndAnEmptyLevelIsAValidEmptyFile
     AddMesh(2, {{0, 0, 5}, {1, 0, 5}, {0, 1, 5}}, {0, 1, 2});
     AddLine(3);
     Export();
-    EXPECT_EQ(File("Jaw.stl"), Stl("Jaw.stl", {Triangle{P3D(0, 0, 5), P3D(1, 0, 5), P3D(0, 1, 5)}}));
+    EXPECT_EQ(File("Jaw.stl"), Stl("Jaw.stl", {Triangle{P3D(0, 0, 0), P3D(1, 0, 0), P3D(0, 1, 0)}}));
+    EXPECT_EQ(File("Jaw (level 2).stl"),
+              Stl("Jaw (level 2).stl", {Triangle{P3D(0, 0, 5), P3D(1, 0, 5), P3D(0, 1, 5)}}));
+    EXPECT_TRUE(kelvotest::TranscriptHas("msgbox: \"3 STL files written.\"")) << kelvotest::TranscriptText();
     EXPECT_EQ(File("Nothing.stl"), Stl("Nothing.stl", {})) << "a line adds no triangle";
     EXPECT_EQ(File("Nothing.stl").size(), 84u);
 }
@@ -298,6 +332,61 @@ TEST_F(MeshloraTest, AFileWhosePathWouldPassTheBufferIsNotWrittenNorCounted) {
     Run({"number 0.01", "choose-folder \"" + folder + "\""});
     EXPECT_TRUE(kelvotest::TranscriptHas("msgbox: \"1 STL files written.\"")) << kelvotest::TranscriptText();
     EXPECT_EQ(FilesIn(folder), std::set<std::string>{"A.stl"});
+}
+
+// A file the folder does not take whole: no file is left of it, it is not counted, and a second
+// message names each such file with its level and the reason.
+TEST_F(MeshloraTest, AFileNotWrittenWholeIsRemovedUncountedAndNamedWithItsReason) {
+    camhost::CurrentPart().SetLevelName(1, u"Core");
+    camhost::CurrentPart().SetLevelName(2, u"Pins");
+    camhost::CurrentPart().SetLevelName(3, u"Cavity");
+    AddStrip(1, 20000);  // 1,000,084 bytes
+    AddBox(2, P3D(0, 0, 0), P3D(1, 1, 1));
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;  // before the run
+        unsigned long long limit;       // the largest file the run may write; 0: no limit
+        std::set<std::string> files;
+        const char* count;
+        const char* failures;
+    } cases[] = {
+        {"the disk is full: Core fails while it is written, the empty Cavity when it is closed",
+         [this] {
+             fs::create_symlink("/dev/full", m_folder + "/Core.stl");
+             fs::create_symlink("/dev/full", m_folder + "/Cavity.stl");
+         },
+         0, {"Pins.stl"}, "1 STL files written.",
+         "2 STL files could not be written:\\nCore.stl (level 1): the disk is full\\n"
+         "Cavity.stl (level 3): the disk is full"},
+        {"files may grow to 4096 bytes: Core is cut there", [] {}, 4096, {"Pins.stl", "Cavity.stl"},
+         "2 STL files written.", "1 STL files could not be written:\\nCore.stl (level 1): the file is too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder);
+        c.arrange();
+        {
+            kelvotest::FileSizeLimit limit(c.limit);
+            Export();
+        }
+        EXPECT_EQ(FilesIn(m_folder), c.files);
+        EXPECT_EQ(Messages(),
+                  (std::vector<std::string>{"msgbox: \"" + std::string(c.count) + "\" title \"Kelvo Host\" -> ok (no answer queued)",
+                                            "msgbox: \"" + std::string(c.failures) + "\" title \"Kelvo Host\" -> ok (no answer queued)"}));
+        EXPECT_EQ(File("Pins.stl").size(), 84u + 12 * 50);
+    }
+}
+
+// A NUL in a level name read from a part file ends the name there, as it does on the platform.
+TEST_F(MeshloraTest, ANameReadWithANulIsTheTextBeforeIt) {
+    const std::string path = m_root + "/nul.kpart";
+    std::ofstream(path) << R"({"format": "kelvo-part", "version": 1, "units": "mm", "levels": [
+        {"number": 1, "name": "E1\u0000x"}, {"number": 2, "name": "E2\u0000\u0000\u0000"}]})";
+    ASSERT_TRUE(camhost::LoadPartFile(path));
+    Export();
+    EXPECT_EQ(FilesIn(m_folder), (std::set<std::string>{"E1.stl", "E2.stl"}));
+    EXPECT_TRUE(kelvotest::TranscriptHas("msgbox: \"2 STL files written.\"")) << kelvotest::TranscriptText();
 }
 
 }  // namespace

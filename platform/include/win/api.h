@@ -86,6 +86,13 @@ WINAPI HGDIOBJ GetStockObject(int object);
 // The OpenGL rendering context current on this thread; null when there is none.
 WINAPI HGLRC wglGetCurrentContext();
 
+// Ordinal comparison of two texts (a length of -1: up to the terminating zero); with ignoreCase the
+// characters are compared upper-cased, as the file system compares file names.
+#define CSTR_LESS_THAN 1
+#define CSTR_EQUAL 2
+#define CSTR_GREATER_THAN 3
+WINAPI int CompareStringOrdinal(LPCWSTR a, int aLength, LPCWSTR b, int bLength, BOOL ignoreCase);
+
 // Message boxes go to the simulated user.
 WINAPI int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
