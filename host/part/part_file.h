@@ -40,7 +40,9 @@
 //                   line    "start", "end" (world)
 //                   arc     "centre" (in the arc's view), "radius" above 0, "start_angle" and
 //                           "sweep" in radians, "view" (a built-in or listed view; 0 is world);
-//                           the end points are computed
+//                           the end points are computed, unless "ends" [start, end] (world)
+//                           gives them: written when the view no longer gives the arc's end
+//                           points (written over or gone), and then the view need not be listed
 //                   spline  "degree" 1 and up, "points" (world, at least degree + 1),
 //                           "knots" (optional, points + degree + 1 values), "weights" (optional,
 //                           one per point)

@@ -36,7 +36,7 @@ const char* KindName(int kind) {
 
 }  // namespace
 
-Json EntityJson(const ent& e) {
+Json EntityJson(const ent& e, const MastercamPlanes& planes) {
     Json j;
     j["id"] = e.id;
     j["kind"] = KindName(e.kind);
@@ -59,6 +59,11 @@ Json EntityJson(const ent& e) {
         j["start_angle"] = e.u.ar.sa;
         j["sweep"] = e.u.ar.sw;
         j["view"] = e.u.ar.view;
+        // End points that its view no longer gives (the view was written over or is gone).
+        if (a_3d again = e.u.ar; !ComputeArcEndPoints(planes, again) ||
+                                  std::memcmp(&again.ep1, &e.u.ar.ep1, sizeof again.ep1) != 0 ||
+                                  std::memcmp(&again.ep2, &e.u.ar.ep2, sizeof again.ep2) != 0)
+            j["ends"] = Json::array({PointJson(e.u.ar.ep1), PointJson(e.u.ar.ep2)});
         break;
     case ENT_SPLINE: {
         const SplineCurve& c = *e.u.sp.curve;
@@ -144,7 +149,7 @@ Json PartJson(const Part& part, const PartGlobals& globals) {
     doc["colours"] = std::move(colours);
 
     Json entities = Json::array();
-    for (DB_LIST_ENT* node = part.Head(); node; node = node->next) entities.push_back(EntityJson(*node->eptr));
+    for (DB_LIST_ENT* node = part.Head(); node; node = node->next) entities.push_back(EntityJson(*node->eptr, planes));
     doc["entities"] = std::move(entities);
 
     Json blocks = Json::array();

@@ -150,8 +150,16 @@ inline std::vector<std::string> Planes() {
 
 inline std::vector<std::string> Entities() {
     std::vector<std::string> lines;
-    for (DB_LIST_ENT* n = camhost::CurrentPart().Head(); n; n = n->next)
-        lines.push_back("entity " + std::to_string(n->eptr->id) + " kind " + std::to_string(n->eptr->kind));
+    for (DB_LIST_ENT* n = camhost::CurrentPart().Head(); n; n = n->next) {
+        const ent& e = *n->eptr;
+        std::string line = "entity " + std::to_string(e.id) + " kind " + std::to_string(e.kind);
+        if (e.kind == ENT_ARC) {
+            const a_3d& a = e.u.ar;
+            const double values[] = {a.c.x, a.c.y, a.c.z, a.r, a.sa, a.sw, a.ep1.x, a.ep1.y, a.ep1.z, a.ep2.x, a.ep2.y, a.ep2.z};
+            line += " view " + std::to_string(a.view) + " " + Hash(values, sizeof values);
+        }
+        lines.push_back(line);
+    }
     return lines;
 }
 

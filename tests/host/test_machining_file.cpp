@@ -229,7 +229,7 @@ TEST_F(MachiningFileTest, RecordsWrittenOverInPlaceSaveAndOpenAgainAnsweringTheS
              Cnc::Tool::GetToolSystem().AddTool(second, 0, nullptr, false, true, true, false, false);
              *m.FindAssembly(1) = *m.FindAssembly(2);
          }},
-        {"a view copied over another that a plane is in",
+        {"a view copied over another that a plane and an arc are in",
          [](Machining&, MastercamPlanes& p) { *p.GetView(8) = *p.GetView(9); }},
         {"a built-in view copied over a view of the part, and one over a built-in one",
          [](Machining&, MastercamPlanes& p) {
@@ -254,6 +254,16 @@ TEST_F(MachiningFileTest, RecordsWrittenOverInPlaceSaveAndOpenAgainAnsweringTheS
         ASSERT_NE(planes.Add(Plane(P3D(0, 1, 1), PlaneType::Tool, result, true), true), nullptr);
         ASSERT_NE(planes.Add(Plane(P3D(1, 0, 1), PlaneType::Construction, result, true), true), nullptr);
         ASSERT_TRUE(planes.SetActivePlane(PlaneType::Construction, 8));
+        for (const short view : {1, 8}) {
+            ent arc{};
+            arc.kind = ENT_ARC;
+            arc.level = 1;
+            arc.u.ar.c = {1, 2, 3};
+            arc.u.ar.r = 2;
+            arc.u.ar.sw = 1;
+            arc.u.ar.view = view;
+            ASSERT_NE(camhost::CurrentPart().AddEntity(arc, false), nullptr);
+        }
         c.write(camhost::CurrentMachining(), planes);
         const std::vector<std::string> before = listpicture::All();
         const std::string path = Save();
