@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <set>
 #include <sstream>
@@ -40,7 +41,8 @@ template <class Ids>
 std::set<int> Probes(const Ids& held) {
     std::set<int> ids(held.begin(), held.end());
     const int top = ids.empty() ? 0 : *ids.rbegin();
-    for (const int extra : {0, 1, 2, 3, 8, 9, 10, top + 1}) ids.insert(extra);
+    for (const int extra : {0, 1, 2, 3, 8, 9, 10}) ids.insert(extra);
+    if (top < INT_MAX) ids.insert(top + 1);
     return ids;
 }
 

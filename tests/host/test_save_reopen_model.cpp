@@ -16,6 +16,7 @@
 
 #include "cam_planes.h"
 #include "cam_tools.h"
+#include "list_picture.h"
 #include "machining_fixture.h"
 
 using namespace machtest;
@@ -122,11 +123,7 @@ void CopyOrSwap(bool swap, Record* host, Record* other, Plain& plain, Plain& pla
     }
 }
 
-std::set<int> Probes(std::set<int> ids) {
-    const int top = ids.empty() ? 0 : *ids.rbegin();
-    ids.insert({0, 1, 2, 3, top + 1});
-    return ids;
-}
+using listpicture::Probes;
 
 class SaveReopenModelTest : public parttest::NewPartTest {
 protected:
