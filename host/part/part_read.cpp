@@ -98,7 +98,8 @@ std::unique_ptr<Part> ReadPart(Json& doc, PartGlobals& globals) {
             }
             const Json* type = Opt(p, "type");
             const Json* origin = Opt(p, "origin");
-            Plane plane(WideText(Req(p, "name", w), At(w, "name")), matrix, origin ? Point(*origin, At(w, "origin")) : P3D(),
+            Plane plane(WideText(Req(p, "name", w), At(w, "name")), matrix,
+                        origin ? Point(*origin, At(w, "origin")) : P3D(),
                         static_cast<PlaneType>(type ? Integer(*type, At(w, "type"), 0, 3) : 0));
             if (const Json* comment = Opt(p, "comment")) plane.SetComment(WideText(*comment, At(w, "comment")));
             PlaneAccess::Insert(planes, plane, id, viewNumber);
@@ -112,7 +113,8 @@ std::unique_ptr<Part> ReadPart(Json& doc, PartGlobals& globals) {
         for (int t = 0; t < 4; ++t) {
             const Json* id = Opt(*active, kKeys[t]);
             if (!id) continue;
-            PlaneAccess::SetActive(planes, static_cast<PlaneType>(t), static_cast<int>(Integer(*id, At("active_planes", kKeys[t]), 1, 32767)));
+            const int planeId = static_cast<int>(Integer(*id, At("active_planes", kKeys[t]), 1, 32767));
+            PlaneAccess::SetActive(planes, static_cast<PlaneType>(t), planeId);
         }
     }
 

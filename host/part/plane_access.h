@@ -26,7 +26,9 @@ struct PlaneAccess {
         planes.m_planeIndex.Reset();
     }
     // The active plane's id as it was saved, whether or not a plane holds it now.
-    static void SetActive(MastercamPlanes& planes, PlaneType type, int id) { planes.m_active[static_cast<int>(type)] = id; }
+    static void SetActive(MastercamPlanes& planes, PlaneType type, int id) {
+        planes.m_active[static_cast<int>(type)] = id;
+    }
     // Whether the view or plane is the built-in one of its number as a new part has it, at that
     // position of the list (planes: the part's order; views: the first of their number).
     static bool IsBuiltIn(const View& view);

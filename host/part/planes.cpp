@@ -369,7 +369,8 @@ bool PlaneAccess::IsBuiltIn(const Plane& plane, size_t position) {
     const int n = static_cast<int>(position) + 1;
     const P3D o = plane.GetOriginPoint();
     return position < 7 && plane.GetID() == n && plane.GetViewNo() == n &&
-           plane.GetName() == CString(kStandardViews[n - 1].name) && SameMatrix(plane.GetMatrix33(), StandardMatrix(n)) &&
+           plane.GetName() == CString(kStandardViews[n - 1].name) &&
+           SameMatrix(plane.GetMatrix33(), StandardMatrix(n)) &&
            o.x == 0.0 && o.y == 0.0 && o.z == 0.0 && !std::signbit(o.x) && !std::signbit(o.y) &&
            !std::signbit(o.z) && plane.GetType() == PlaneType::Construction && plane.GetComment().IsEmpty();
 }

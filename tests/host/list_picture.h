@@ -105,7 +105,8 @@ inline std::vector<std::string> Machining() {
         lines.push_back(line);
         ids.push_back(id);
     }
-    for (const int id : Probes(ids)) lines.push_back("operation " + std::to_string(id) + " at " + std::to_string(m.IndexOfOperation(id)));
+    for (const int id : Probes(ids))
+        lines.push_back("operation " + std::to_string(id) + " at " + std::to_string(m.IndexOfOperation(id)));
     lines.push_back("NCI " + Hash(m.Nci().Bytes().data(), m.Nci().Bytes().size()));
     return lines;
 }
@@ -139,8 +140,9 @@ inline std::vector<std::string> Planes() {
         ids.push_back(p.GetID());
     }
     for (int t = 0; t < 4; ++t) {
-        lines.push_back("active " + std::to_string(t) + " " + std::to_string(planes.GetActivePlaneID(static_cast<PlaneType>(t))));
-        ids.push_back(planes.GetActivePlaneID(static_cast<PlaneType>(t)));
+        const int active = planes.GetActivePlaneID(static_cast<PlaneType>(t));
+        lines.push_back("active " + std::to_string(t) + " " + std::to_string(active));
+        ids.push_back(active);
     }
     for (int id : Probes(ids)) {
         const Plane* p = planes.GetPlanePtrByID(id);
@@ -157,7 +159,8 @@ inline std::vector<std::string> Entities() {
         std::string line = "entity " + std::to_string(e.id) + " kind " + std::to_string(e.kind);
         if (e.kind == ENT_ARC) {
             const a_3d& a = e.u.ar;
-            const double values[] = {a.c.x, a.c.y, a.c.z, a.r, a.sa, a.sw, a.ep1.x, a.ep1.y, a.ep1.z, a.ep2.x, a.ep2.y, a.ep2.z};
+            const double values[] = {a.c.x,   a.c.y,   a.c.z,   a.r,     a.sa,    a.sw,
+                                     a.ep1.x, a.ep1.y, a.ep1.z, a.ep2.x, a.ep2.y, a.ep2.z};
             line += " view " + std::to_string(a.view) + " " + Hash(values, sizeof values);
         }
         lines.push_back(line);

@@ -237,7 +237,8 @@ TEST_F(MachiningFileTest, RecordsWrittenOverInPlaceSaveAndOpenAgainAnsweringTheS
              *p.GetView(1) = *p.GetView(8);
          }},
         {"a built-in view renamed", [](Machining&, MastercamPlanes& p) { p.GetView(3)->SetName(CString(u"Rear")); }},
-        {"a plane copied over the active one", [](Machining&, MastercamPlanes& p) { *p.GetPlanePtrByID(8) = *p.GetPlanePtrByID(9); }},
+        {"a plane copied over the active one",
+         [](Machining&, MastercamPlanes& p) { *p.GetPlanePtrByID(8) = *p.GetPlanePtrByID(9); }},
         {"a built-in plane copied over a plane of the part, and one over a built-in one",
          [](Machining&, MastercamPlanes& p) {
              *p.GetPlanePtrByID(9) = *p.GetPlanePtrByID(5);
@@ -303,7 +304,8 @@ TEST_F(MachiningFileTest, DamagedSectionsAreRefusedNamingTheFileAndTheField) {
          "machining.operations[1].nci", "reaches past the end"},
         {"section off the records", [](Json& m) { m["operations"][1]["nci"] = Json::array({10, 266}); },
          "machining.operations[1].nci", "whole records"},
-        {"operation id 0", [](Json& m) { m["operations"][1]["id"] = 0; }, "machining.operations[1].id", "must lie from 1"},
+        {"operation id 0", [](Json& m) { m["operations"][1]["id"] = 0; }, "machining.operations[1].id",
+         "must lie from 1"},
         {"operation group of no machine group", [](Json& m) { m["groups"][1]["machine_group"] = 0; },
          "machining.groups[1].machine_group", "must lie from 1"},
         {"chains of operation 0", [](Json& m) { m["chains"][0]["operation"] = 0; }, "machining.chains[0].operation",
