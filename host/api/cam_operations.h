@@ -225,8 +225,10 @@ KELVO_EXPORT TpOpMgr& MainOpMgr();
 //       kContourToleranceInch by the part's units); false without a current machine group.
 //    1  add op at the end of the main operation list with a new id, written back into op: one above
 //       the largest the list has held (the id of a record written over is not given again), the
-//       lowest free one once that is 2147483647; false when its group is not an operation group of
-//       the part, or (said in the transcript) when no id is free.
+//       lowest free one once that is 2147483647; never an id under which chains are still kept
+//       (those of an operation written over or given another id stay under its old id). An id
+//       already in op is kept when it is free in that sense. False when its group is not an
+//       operation group of the part, or (said in the transcript) when no id is free.
 //    2  store op: the list's operation of op's id takes op's fields; false when there is none.
 //       An add-in operation (OP_ADDIN) stored with its needs-regeneration mark is then regenerated
 //       through its add-in's regeneration callback (cur_op holding it; cur_op is put back afterwards

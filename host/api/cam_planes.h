@@ -120,7 +120,7 @@ public:
     // Stores a copy of the plane in the part and answers the stored plane, or null when its
     // orientation is not orthonormal. newId: true gives it a free id (one above the largest, the
     // lowest free one once that is 32767; null, said in the transcript, when none is free); false
-    // keeps its id when that is free (else it fails). The orientation is found among the views or
+    // keeps its id when that is free and at most 32767 (else it fails). The orientation is found among the views or
     // made a new view (null when no view number is free).
     Plane* Add(const Plane& plane, bool newId);
 

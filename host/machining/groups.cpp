@@ -63,15 +63,20 @@ std::unique_ptr<op_group> NewGroup(int id, int parent, bool machine, const CStri
 }
 }  // namespace
 
+// The first machine group of a part becomes the current one.
+op_group* Machining::AppendGroup(std::unique_ptr<op_group> group) {
+    if (group->machine && m_currentMachine == 0) m_currentMachine = group->id;
+    m_groupIndex.Appended(group->id, m_groups.size());
+    m_groups.push_back(std::move(group));
+    return GroupAt(static_cast<std::int64_t>(m_groups.size()) - 1);
+}
+
 op_group* Machining::AddMachineGroup(const CString& name, std::uint8_t kind, int id) {
     const int newId = FreeGroupId(id);
     if (newId <= 0) return nullptr;
     auto g = NewGroup(newId, 0, true, name);
     g->machine_kind = kind;
-    m_groups.push_back(std::move(g));
-    m_groupIndex.Appended(newId, m_groups.size() - 1);
-    if (m_currentMachine == 0) m_currentMachine = newId;
-    return GroupAt(static_cast<std::int64_t>(m_groups.size()) - 1);
+    return AppendGroup(std::move(g));
 }
 
 op_group* Machining::AddOperationGroup(int machineId, const CString& name, int id) {
@@ -79,9 +84,11 @@ op_group* Machining::AddOperationGroup(int machineId, const CString& name, int i
     if (!machine || !machine->machine) return nullptr;
     const int newId = FreeGroupId(id);
     if (newId <= 0) return nullptr;
-    m_groups.push_back(NewGroup(newId, machineId, false, name));
-    m_groupIndex.Appended(newId, m_groups.size() - 1);
-    return GroupAt(static_cast<std::int64_t>(m_groups.size()) - 1);
+    return AppendGroup(NewGroup(newId, machineId, false, name));
+}
+
+op_group* Machining::RestoreGroup(int id, int parent, bool machine, const CString& name) {
+    return AppendGroup(NewGroup(id, parent, machine, name));
 }
 
 bool Machining::SetCurrentMachineGroup(int id) {

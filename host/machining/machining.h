@@ -8,7 +8,7 @@
 //               "stock": {"shape": integer, "size": [x, y, z], "origin": [x, y, z],
 //                         "cylinder_origin_position": 0-255, "origin_anchor": 0-255},
 //               "stock_plane": {"matrix": rows, "origin": [x, y, z], "view": -8 and up};
-//               for an operation group "machine_group": the id of a machine group listed before it}]
+//               for an operation group "machine_group": the id of its machine group}]
 //   "current_machine_group"  id of a machine group (default: the first)
 //   "tools"    [{"id": 1 and up, "kind": 10-18, "metric": bool, "name": text, "number": integer,
 //               "diameter": number, "tip_offset": number}]: the tool assemblies and their main tools
@@ -27,8 +27,12 @@
 //               an entry whose entity the part no longer holds (an undo took it back) or that is of a
 //               kind no chain holds is left out, with a transcript line, and so is a chain left empty
 //   "nci"      base64 of the NCI file: whole 256-byte nci_bin records.
-// Anything that names a group, tool, operation or entity the part lacks, an NCI block that is
-// not whole records, or a section outside it fails the load with "<file>: <field>: <what>".
+// Records come back as they were written, in list order, also two of one id, an operation in a
+// group or with a tool the part lacks, an operation group of a machine group that is gone, chains
+// under an id no operation holds and a current machine group no machine group holds: the lists
+// allow records written over in place, and lookups answer the first record of an id as before.
+// A chain entry that names an entity the part lacks, an id outside its range, an NCI block that
+// is not whole records, or a section outside it fails the load with "<file>: <field>: <what>".
 #pragma once
 
 #include <cstdio>
@@ -124,8 +128,10 @@ public:
     // The record at that position (null past the end), as the list hands it out: whoever has it
     // may write it, so the next selection call reads its selected flag and id back.
     operation* HandOut(std::int64_t position) const;
-    // Appends a copy of op. id 0 gives it a new id (one above the largest the list has held, else
-    // NewItemId; written back into op); another id must be free. False, adding nothing, when the id is taken, no id
+    // Appends a copy of op. id 0 gives it a new id (one above the largest the list, its chains and
+    // its working copies have held, else NewItemId; written back into op); another id must be free.
+    // A free id is one that no operation holds and under which no chains or working copy are kept
+    // (those of an operation written over stay). False, adding nothing, when the id is taken, no id
     // is free or op's group is not an operation group of the part.
     bool AddOperation(operation& op);
     // The selection (OMselectOpIds, OMgetSelectedOpIds). Records hold it in their selected flag;
@@ -169,6 +175,19 @@ public:
     // Operation ids that have chains, ascending.
     std::vector<int> OperationsWithChains() const;
 
+    // --- the part file: records put back as they were saved ---
+    // The lists hand their records out to be written over in place, so a saved part may hold two
+    // records of one id, an operation in a group or with a tool the part lacks, an operation group
+    // whose machine group is gone, chains under an id no operation holds now. The part file puts
+    // each record back as it was written, in list order, whatever the others hold: the first record
+    // of an id answers its lookups, as before the save.
+    // A group as a new one of its kind is made (machine fields for the reader to fill).
+    op_group* RestoreGroup(int id, int parent, bool machine, const CString& name);
+    // The id as it was saved, whether or not a machine group holds it now.
+    void RestoreCurrentMachineGroup(int id) { m_currentMachine = id; }
+    void RestoreOperation(const operation& op);
+    std::shared_ptr<Cnc::Tool::TlAssembly> RestoreAssembly(std::shared_ptr<Cnc::Tool::TlTool> tool, int id);
+
     // --- the NCI file ---
     NciFile& Nci() { return m_nci; }
     // The NCI bytes while the part file is written (the writer reads them after the section).
@@ -176,6 +195,10 @@ public:
 
 private:
     int FreeGroupId(int wanted) const;
+    op_group* AppendGroup(std::unique_ptr<op_group> group);
+    void AppendOperation(const operation& op);
+    // Whether the host keeps chains or a working copy under the operation id.
+    bool KeepsBesideOperations(int id) const;
     // Position in m_ops of the first operation that holds the id, or -1.
     std::int64_t OperationPosition(int id) const;
     // Reads back the records handed out since the last lookup (the index is built again when an id

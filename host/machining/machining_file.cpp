@@ -103,6 +103,8 @@ void ReadStockPlane(const Json& v, const std::string& where, op_group& g) {
         static_cast<short>(partfile::Integer(partfile::Req(v, "view", where), At(where, "view"), -8, 32767));
 }
 
+// Groups come back as they were written, in order: an id held twice or a machine group that is
+// gone are states the group list allows (groups written over in place).
 void ReadGroups(const Json& list, const std::string& where, Machining& m) {
     partfile::Array(list, where);
     for (size_t i = 0; i < list.size(); ++i) {
@@ -111,22 +113,14 @@ void ReadGroups(const Json& list, const std::string& where, Machining& m) {
         const int id = static_cast<int>(partfile::Integer(partfile::Req(g, "id", at), At(at, "id"), 1, INT32_MAX));
         const CString name = partfile::WideText(partfile::Req(g, "name", at), At(at, "name"));
         const Json* machineOf = partfile::Opt(g, "machine_group");
-        op_group* group = nullptr;
-        if (machineOf) {
-            const int machine = static_cast<int>(partfile::Integer(*machineOf, At(at, "machine_group"), 1, INT32_MAX));
-            const op_group* holder = m.FindGroup(machine);
-            if (!holder || !holder->machine)
-                Bad(At(at, "machine_group"), "names machine group " + std::to_string(machine) +
-                                                 " that the part lacks (machine groups come first)");
-            group = m.AddOperationGroup(machine, name, id);
-        } else {
-            group = m.AddMachineGroup(name, Byte(g, "machine_kind", at), id);
-            if (group) {
-                ReadStock(partfile::Req(g, "stock", at), At(at, "stock"), *group);
-                ReadStockPlane(partfile::Req(g, "stock_plane", at), At(at, "stock_plane"), *group);
-            }
+        const int parent =
+            machineOf ? static_cast<int>(partfile::Integer(*machineOf, At(at, "machine_group"), 1, INT32_MAX)) : 0;
+        op_group* group = m.RestoreGroup(id, parent, !machineOf, name);
+        if (!machineOf) {
+            group->machine_kind = Byte(g, "machine_kind", at);
+            ReadStock(partfile::Req(g, "stock", at), At(at, "stock"), *group);
+            ReadStockPlane(partfile::Req(g, "stock_plane", at), At(at, "stock_plane"), *group);
         }
-        if (!group) Bad(At(at, "id"), "is taken by another group");
     }
 }
 
@@ -167,7 +161,7 @@ void ReadTools(const Json& list, const std::string& where, Machining& m) {
             partfile::Integer(partfile::Req(t, "number", at), At(at, "number"), INT32_MIN, INT32_MAX)));
         tool->SetOverallDiameter(partfile::Number(partfile::Req(t, "diameter", at), At(at, "diameter")));
         if (const Json* v = partfile::Opt(t, "tip_offset")) tool->SetTipOffset(partfile::Number(*v, At(at, "tip_offset")));
-        if (!m.AddAssembly(tool, id)) Bad(At(at, "id"), "is taken by another tool");
+        m.RestoreAssembly(tool, id);
     }
 }
 
@@ -194,13 +188,12 @@ Json ToolBlockJson(const tool_record& t) {
                 {"name", Utf8(t.name)}};
 }
 
-void ReadToolBlock(const Json& v, const std::string& where, const Machining& m, tool_record& t) {
+// The assembly is kept as the record names it, whether or not the part holds it now (assemblies
+// written over one another).
+void ReadToolBlock(const Json& v, const std::string& where, tool_record& t) {
     partfile::Object(v, where);
-    if (const Json* a = partfile::Opt(v, "assembly")) {
+    if (const Json* a = partfile::Opt(v, "assembly"))
         t.assembly_id = static_cast<std::int32_t>(partfile::Integer(*a, At(where, "assembly"), 0, INT32_MAX));
-        if (t.assembly_id != 0 && !m.FindAssembly(t.assembly_id))
-            Bad(At(where, "assembly"), "names tool " + std::to_string(t.assembly_id) + " that the part lacks");
-    }
     if (const Json* x = partfile::Opt(v, "number"))
         t.tool_number = static_cast<std::int32_t>(partfile::Integer(*x, At(where, "number"), INT32_MIN, INT32_MAX));
     if (const Json* x = partfile::Opt(v, "type"))
@@ -245,10 +238,9 @@ void ReadOperation(const Json& j, const std::string& at, Machining& m, std::int6
     op.opcode = static_cast<std::int16_t>(
         partfile::Integer(partfile::Req(j, "type", at), At(at, "type"), INT16_MIN, INT16_MAX));
     if (const Json* v = partfile::Opt(j, "text")) CopyText(*v, At(at, "text"), op.comment, 80);
+    // The group as the record holds it: a group written over leaves its operations in a group the
+    // part lacks, or in a machine group.
     op.group = static_cast<int>(partfile::Integer(partfile::Req(j, "group", at), At(at, "group"), 1, INT32_MAX));
-    const op_group* group = m.FindGroup(op.group);
-    if (!group || group->machine)
-        Bad(At(at, "group"), "names operation group " + std::to_string(op.group) + " that the part lacks");
     if (const Json* v = partfile::Opt(j, "number"))
         op.op_num = static_cast<int>(partfile::Integer(*v, At(at, "number"), INT32_MIN, INT32_MAX));
     op.sel = Byte(j, "selected", at);
@@ -271,7 +263,7 @@ void ReadOperation(const Json& j, const std::string& at, Machining& m, std::int6
     op.updated = Byte(j, "updated", at);
     if (const Json* v = partfile::Opt(j, "cutter_compensation"))
         op.cc_type = static_cast<std::int16_t>(partfile::Integer(*v, At(at, "cutter_compensation"), INT16_MIN, INT16_MAX));
-    if (const Json* v = partfile::Opt(j, "tool")) ReadToolBlock(*v, At(at, "tool"), m, op.tool);
+    if (const Json* v = partfile::Opt(j, "tool")) ReadToolBlock(*v, At(at, "tool"), op.tool);
     if (const Json* v = partfile::Opt(j, "tool_plane")) {
         const std::string where = At(at, "tool_plane");
         partfile::Object(*v, where);
@@ -285,10 +277,13 @@ void ReadOperation(const Json& j, const std::string& at, Machining& m, std::int6
     ReadBlock(j, "second_parameters", at, &op.prm2, sizeof op.prm2);
     ReadBlock(j, "third_parameters", at, op.prm3, sizeof op.prm3);
     ReadBlock(j, "kind_area", at, op.u.raw, sizeof op.u.raw);
-    if (!m.AddOperation(op)) Bad(At(at, "id"), "is taken by another operation");
+    m.RestoreOperation(op);
 }
 
 // --- chains ---
+
+// Chains are kept by operation id, also under an id that no operation holds now (its operation was
+// given another id or written over): they come back under it.
 
 void ReadChains(const Json& list, const std::string& where, Machining& m, const Part& part) {
     partfile::Array(list, where);
@@ -297,7 +292,6 @@ void ReadChains(const Json& list, const std::string& where, Machining& m, const 
         const Json& entry = partfile::Object(list[i], at);
         const int opId = static_cast<int>(
             partfile::Integer(partfile::Req(entry, "operation", at), At(at, "operation"), 1, INT32_MAX));
-        if (!m.FindOperation(opId)) Bad(At(at, "operation"), "names operation " + std::to_string(opId) + " that the part lacks");
         const std::string chainsAt = At(at, "chains");
         const Json& chains = partfile::Array(partfile::Req(entry, "chains", at), chainsAt);
         CHAIN* built = nullptr;
@@ -376,11 +370,10 @@ void Read(Json& value, const std::string& where, Part& part) {
                                       std::to_string(kRecord) + "-byte records");
     }
     if (const Json* v = partfile::Opt(value, "groups")) ReadGroups(*v, At(where, "groups"), m);
-    if (const Json* v = partfile::Opt(value, "current_machine_group")) {
-        const int id = static_cast<int>(partfile::Integer(*v, At(where, "current_machine_group"), 1, INT32_MAX));
-        if (!m.SetCurrentMachineGroup(id))
-            Bad(At(where, "current_machine_group"), "names machine group " + std::to_string(id) + " that the part lacks");
-    }
+    // As it was saved: the machine group of that id may have been written over.
+    if (const Json* v = partfile::Opt(value, "current_machine_group"))
+        m.RestoreCurrentMachineGroup(
+            static_cast<int>(partfile::Integer(*v, At(where, "current_machine_group"), 1, INT32_MAX)));
     if (const Json* v = partfile::Opt(value, "tools")) ReadTools(*v, At(where, "tools"), m);
     if (const Json* v = partfile::Opt(value, "current_tool")) {
         const int id = static_cast<int>(partfile::Integer(*v, At(where, "current_tool"), 1, INT32_MAX));

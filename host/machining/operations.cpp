@@ -113,30 +113,45 @@ int Machining::SelectedOperationIds(IDArray& ids) const {
 
 std::int64_t Machining::IndexOfOperation(int id) const { return OperationPosition(id); }
 
+bool Machining::KeepsBesideOperations(int id) const { return m_chains.count(id) || m_workingCopies.count(id); }
+
+// Chains and working copies stay under the id of an operation written over: a new operation must
+// not start with them.
 bool Machining::AddOperation(operation& op) {
     const op_group* group = FindGroup(op.group);
     if (!group || group->machine) return false;
     SyncOperations();
+    int largest = m_largestOpId;
+    if (!m_chains.empty()) largest = std::max(largest, m_chains.rbegin()->first);
+    if (!m_workingCopies.empty()) largest = std::max(largest, m_workingCopies.rbegin()->first);
     if (op.op_idn != 0) {
-        if (op.op_idn < 0 || OperationPosition(op.op_idn) >= 0) return false;
-    } else if (m_largestOpId < INT_MAX) {
-        op.op_idn = m_largestOpId + 1;
+        if (op.op_idn < 0 || OperationPosition(op.op_idn) >= 0 || KeepsBesideOperations(op.op_idn)) return false;
+    } else if (largest < INT_MAX) {
+        op.op_idn = largest + 1;
     } else {
         std::vector<int> ids;
-        ids.reserve(m_ops.size());
+        ids.reserve(m_ops.size() + m_chains.size() + m_workingCopies.size());
         for (const auto& o : m_ops) ids.push_back(o->op_idn);
+        for (const auto& entry : m_chains) ids.push_back(entry.first);
+        for (const auto& entry : m_workingCopies) ids.push_back(entry.first);
         op.op_idn = NewItemId(std::move(ids), 1, INT_MAX, "operation");
         if (op.op_idn == 0) return false;
     }
     TerminateTexts(op);
+    AppendOperation(op);
+    return true;
+}
+
+void Machining::AppendOperation(const operation& op) {
     m_ops.push_back(std::make_unique<operation>(op));
     m_selSeen.push_back(op.sel);
     m_isHandedOut.push_back(0);
     m_lastSelectionValid = false;
     m_opIndex.Appended(op.op_idn, m_ops.size() - 1);
     m_largestOpId = std::max(m_largestOpId, op.op_idn);
-    return true;
 }
+
+void Machining::RestoreOperation(const operation& op) { AppendOperation(op); }
 
 operation* Machining::WorkingCopy(int id) {
     const operation* op = FindOperation(id);

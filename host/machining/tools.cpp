@@ -43,6 +43,10 @@ std::shared_ptr<Cnc::Tool::TlAssembly> Machining::AddAssembly(std::shared_ptr<Cn
         id = NewItemId(std::move(ids), 1, INT_MAX, "tool");
         if (id == 0) return nullptr;
     }
+    return RestoreAssembly(std::move(tool), id);
+}
+
+std::shared_ptr<Cnc::Tool::TlAssembly> Machining::RestoreAssembly(std::shared_ptr<Cnc::Tool::TlTool> tool, int id) {
     m_assemblyById.Appended(id, m_assemblies.size());
     m_assemblyByTool.Appended(tool.get(), m_assemblies.size());
     m_assemblies.push_back(std::make_shared<Cnc::Tool::TlAssembly>(id, std::move(tool)));

@@ -13,16 +13,23 @@
 //                 (defaults 10, 1, 0)
 //   "levels"      [{"number": 1 and up, "name": text (default ""), "visible": bool (default true)}]
 //                 Level 1 always exists; levels that only entities name exist too, visible, unnamed.
-//   "views"       [{"number": 8 and up, or -8 to -1, "name": text, "matrix": [[X], [Y], [Z]]}]
-//                 The part's own views; rows are the axes in world coordinates, orthonormal within
-//                 1e-6 and right-handed. Views 1-7 (top, front, back, bottom, right, left, isometric)
-//                 are built in and not written.
-//   "planes"      [{"id": 8 and up, "name": text, "type": 0-3 (default 0), "view": view number,
-//                   "origin": [x, y, z] in world coordinates (default 0), "comment": text}]
-//                 The part's own planes; the plane's orientation is its view's. Planes 1-7 are the
-//                 built-in planes of views 1-7 and are not written.
+//   "all_views"   true: "views" lists every view, the built-in ones too (default false)
+//   "views"       [{"number": 1 and up, or -8 to -1, "name": text, "matrix": [[X], [Y], [Z]]}]
+//                 Rows are the axes in world coordinates, orthonormal within 1e-6 and right-handed.
+//                 Views 1-7 (top, front, back, bottom, right, left, isometric) are built in: unless
+//                 "all_views", the part has them as built first, and the list holds the part's
+//                 others, in number order. Views are written over in place as the plane list
+//                 allows, so a number may come twice; the first of a number answers for it.
+//   "all_planes"  true: "planes" lists every plane, the built-in ones too (default false)
+//   "planes"      [{"id": 1 to 32767, "name": text, "type": 0-3 (default 0), "view": view number,
+//                   "origin": [x, y, z] in world coordinates (default 0), "comment": text,
+//                   "matrix": its own orientation (default: its view's, which must be listed)}]
+//                 In the part's order. Planes 1-7 are the built-in planes of views 1-7: unless
+//                 "all_planes", the part has them as built first and the list holds the planes
+//                 after them. An id may come twice; the first plane of an id answers for it.
 //   "active_planes"  {"construction": id, "tool": id, "graphics_view": id, "work_offset": id}
-//                 each defaulting to 1 (Top)
+//                 each defaulting to 1 (Top); kept as they are also when no plane holds the id
+//                 (the plane was written over)
 //   "colours"     [{"index": 0-255, "rgb": "#rrggbb"}]: entries that differ from the built-in table
 //   "entities"    [entity...] in database order. Every entity:
 //                   "id" 1 and up, unique; "kind" "point", "line", "arc", "spline" or "mesh";
@@ -33,7 +40,9 @@
 //                   line    "start", "end" (world)
 //                   arc     "centre" (in the arc's view), "radius" above 0, "start_angle" and
 //                           "sweep" in radians, "view" (a built-in or listed view; 0 is world);
-//                           the end points are computed
+//                           the end points are computed, unless "ends" [start, end] (world)
+//                           gives them: written when the view no longer gives the arc's end
+//                           points (written over or gone), and then the view need not be listed
 //                   spline  "degree" 1 and up, "points" (world, at least degree + 1),
 //                           "knots" (optional, points + degree + 1 values), "weights" (optional,
 //                           one per point)

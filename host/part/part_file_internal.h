@@ -43,7 +43,7 @@ bool IsOwnField(const std::string& name);
 std::unique_ptr<Part> ReadPart(Json& doc, PartGlobals& globals);
 // One entry of "entities", added to the part with its own id.
 void ReadEntity(const Json& v, const std::string& where, Part& part);
-Json EntityJson(const ent& e);
+Json EntityJson(const ent& e, const MastercamPlanes& planes);
 
 // Bulk fields in the document: binary values that refer to memory elsewhere (a pointer and a
 // size), base64 text in the file's buffer while reading, raw bytes of the part while writing.

@@ -10,9 +10,9 @@
 namespace camhost::partfile {
 
 namespace {
-const char* const kOwnFields[] = {"format", "version",      "units",         "tolerance", "construction_depth",
-                                  "current", "levels",      "views",         "planes",    "active_planes",
-                                  "colours", "entities",    "data_blocks"};
+const char* const kOwnFields[] = {"format",   "version",    "units",         "tolerance", "construction_depth",
+                                  "current",  "levels",     "all_views",     "views",     "all_planes",
+                                  "planes",   "active_planes", "colours",    "entities",  "data_blocks"};
 }  // namespace
 
 bool IsOwnField(const std::string& name) {
@@ -64,31 +64,41 @@ std::unique_ptr<Part> ReadPart(Json& doc, PartGlobals& globals) {
         }
     }
 
+    // Views and planes come back as the file lists them, in order, two of one number or id too
+    // (the lists allow records written over in place); "all_views" / "all_planes": the list holds
+    // the built-in ones as well, else they stand first as a new part has them.
     MastercamPlanes& planes = part->Planes();
+    if (const Json* all = Opt(doc, "all_views"); all && Boolean(*all, "all_views")) PlaneAccess::ClearViews(planes);
     if (const Json* views = Opt(doc, "views")) {
         for (size_t i = 0; i < Array(*views, "views").size(); ++i) {
             const std::string w = At("views", i);
             const Json& v = Object((*views)[i], w);
             const int number = static_cast<int>(Integer(Req(v, "number", w), At(w, "number"), -8, 32767));
+            if (number == 0) Bad(At(w, "number"), "must be 1 and up or -8 to -1");
             const Matrix33 matrix = Matrix(Req(v, "matrix", w), At(w, "matrix"));
             const Json* name = Opt(v, "name");
-            if (!planes.AddView(number, matrix, name ? WideText(*name, At(w, "name")) : CString()))
-                Bad(At(w, "number"), "must be 8 and up or -8 to -1, and not used twice");
+            PlaneAccess::InsertView(planes, number, matrix, name ? WideText(*name, At(w, "name")) : CString());
         }
     }
 
+    if (const Json* all = Opt(doc, "all_planes"); all && Boolean(*all, "all_planes")) PlaneAccess::ClearPlanes(planes);
     if (const Json* list = Opt(doc, "planes")) {
         for (size_t i = 0; i < Array(*list, "planes").size(); ++i) {
             const std::string w = At("planes", i);
             const Json& p = Object((*list)[i], w);
-            const int id = static_cast<int>(Integer(Req(p, "id", w), At(w, "id"), kFirstOwnId, 32767));
-            if (planes.GetPlanePtrByID(id)) Bad(At(w, "id"), "id " + std::to_string(id) + " is used twice");
+            const int id = static_cast<int>(Integer(Req(p, "id", w), At(w, "id"), 1, 32767));
             const int viewNumber = static_cast<int>(Integer(Req(p, "view", w), At(w, "view"), -8, 32767));
-            const View* view = planes.GetView(viewNumber);
-            if (!view) Bad(At(w, "view"), "view " + std::to_string(viewNumber) + " is not in the part");
+            Matrix33 matrix;
+            if (const Json* own = Opt(p, "matrix")) {
+                matrix = Matrix(*own, At(w, "matrix"));
+            } else {
+                const View* view = planes.GetView(viewNumber);
+                if (!view) Bad(At(w, "view"), "view " + std::to_string(viewNumber) + " is not in the part");
+                matrix = view->GetMatrix33();
+            }
             const Json* type = Opt(p, "type");
             const Json* origin = Opt(p, "origin");
-            Plane plane(WideText(Req(p, "name", w), At(w, "name")), view->GetMatrix33(),
+            Plane plane(WideText(Req(p, "name", w), At(w, "name")), matrix,
                         origin ? Point(*origin, At(w, "origin")) : P3D(),
                         static_cast<PlaneType>(type ? Integer(*type, At(w, "type"), 0, 3) : 0));
             if (const Json* comment = Opt(p, "comment")) plane.SetComment(WideText(*comment, At(w, "comment")));
@@ -96,16 +106,15 @@ std::unique_ptr<Part> ReadPart(Json& doc, PartGlobals& globals) {
         }
     }
 
+    // The ids as saved: the plane of an active id may have been written over.
     if (const Json* active = Opt(doc, "active_planes")) {
         Object(*active, "active_planes");
         static const char* const kKeys[4] = {"construction", "tool", "graphics_view", "work_offset"};
         for (int t = 0; t < 4; ++t) {
             const Json* id = Opt(*active, kKeys[t]);
             if (!id) continue;
-            const std::string w = At("active_planes", kKeys[t]);
-            const int planeId = static_cast<int>(Integer(*id, w, 1, 32767));
-            if (!planes.SetActivePlane(static_cast<PlaneType>(t), planeId))
-                Bad(w, "plane " + std::to_string(planeId) + " is not in the part");
+            const int planeId = static_cast<int>(Integer(*id, At("active_planes", kKeys[t]), 1, 32767));
+            PlaneAccess::SetActive(planes, static_cast<PlaneType>(t), planeId);
         }
     }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "part/part_file_internal.h"
 
@@ -43,6 +44,8 @@ void ReadEntity(const Json& v, const std::string& where, Part& part) {
 
     SplineCurve curve;
     std::shared_ptr<MeshSurface> mesh;
+    // An arc's end points as saved, when its view no longer gives them.
+    std::optional<std::pair<P3D, P3D>> ends;
     switch (e.kind) {
     case ENT_POINT:
         e.u.pt = Point(Req(v, "point", where), At(where, "point"));
@@ -59,8 +62,13 @@ void ReadEntity(const Json& v, const std::string& where, Part& part) {
         a.sa = Number(Req(v, "start_angle", where), At(where, "start_angle"));
         a.sw = Number(Req(v, "sweep", where), At(where, "sweep"));
         a.view = static_cast<short>(Integer(Req(v, "view", where), At(where, "view"), -8, 32767));
-        if (a.view != 0 && !part.Planes().GetView(a.view))
+        if (const Json* given = Opt(v, "ends")) {
+            const std::string ew = At(where, "ends");
+            if (Array(*given, ew).size() != 2) Bad(ew, "must be [start, end]");
+            ends = {Point((*given)[0], At(ew, size_t{0})), Point((*given)[1], At(ew, size_t{1}))};
+        } else if (a.view != 0 && !part.Planes().GetView(a.view)) {
             Bad(At(where, "view"), "view " + std::to_string(a.view) + " is not in the part");
+        }
         break;
     }
     case ENT_SPLINE: {
@@ -100,7 +108,15 @@ void ReadEntity(const Json& v, const std::string& where, Part& part) {
     }
     }
     std::string why;
-    if (!part.AddEntity(e, true, &why, std::move(mesh))) Bad(where, why);
+    const short view = e.u.ar.view;
+    if (ends) e.u.ar.view = 0;  // stored in the world, then given its view and end points back
+    DB_LIST_ENT* node = part.AddEntity(e, true, &why, std::move(mesh));
+    if (!node) Bad(where, why);
+    if (ends) {
+        node->eptr->u.ar.view = view;
+        node->eptr->u.ar.ep1 = ends->first;
+        node->eptr->u.ar.ep2 = ends->second;
+    }
 }
 
 }  // namespace camhost::partfile

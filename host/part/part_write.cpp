@@ -2,10 +2,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "part/part_base64.h"
 #include "part/part_file_internal.h"
+#include "part/plane_access.h"
 
 #include <afx/cstring.h>
 
@@ -34,7 +36,7 @@ const char* KindName(int kind) {
 
 }  // namespace
 
-Json EntityJson(const ent& e) {
+Json EntityJson(const ent& e, const MastercamPlanes& planes) {
     Json j;
     j["id"] = e.id;
     j["kind"] = KindName(e.kind);
@@ -57,6 +59,11 @@ Json EntityJson(const ent& e) {
         j["start_angle"] = e.u.ar.sa;
         j["sweep"] = e.u.ar.sw;
         j["view"] = e.u.ar.view;
+        // End points that its view no longer gives (the view was written over or is gone).
+        if (a_3d again = e.u.ar; !ComputeArcEndPoints(planes, again) ||
+                                  std::memcmp(&again.ep1, &e.u.ar.ep1, sizeof again.ep1) != 0 ||
+                                  std::memcmp(&again.ep2, &e.u.ar.ep2, sizeof again.ep2) != 0)
+            j["ends"] = Json::array({PointJson(e.u.ar.ep1), PointJson(e.u.ar.ep2)});
         break;
     case ENT_SPLINE: {
         const SplineCurve& c = *e.u.sp.curve;
@@ -94,23 +101,36 @@ Json PartJson(const Part& part, const PartGlobals& globals) {
         levels.push_back({{"number", number}, {"name", KelvoUtf16ToUtf8(level.name)}, {"visible", level.visible}});
     doc["levels"] = std::move(levels);
 
+    // Views and planes are handed out to be written over in place, the built-in ones too. While
+    // those stand as a new part has them, the file lists what comes after them; else it lists
+    // every view (or plane) and says so. Either way the reader puts them back in this order.
     const MastercamPlanes& planes = part.Planes();
+    const bool builtInViews = PlaneAccess::BuiltInViewsKept(planes);
     Json views = Json::array();
     for (const View* v : planes.GetViews())
-        if (v->GetID() < 1 || v->GetID() >= kFirstOwnId)
+        if (!builtInViews || !PlaneAccess::IsBuiltIn(*v) || planes.GetView(v->GetID()) != v)
             views.push_back({{"number", v->GetID()}, {"name", v->GetName().ToUtf8()}, {"matrix", MatrixJson(v->GetMatrix33())}});
+    if (!builtInViews) doc["all_views"] = true;
     doc["views"] = std::move(views);
 
+    const bool builtInPlanes = PlaneAccess::BuiltInPlanesKept(planes);
     Json list = Json::array();
-    for (const Plane* p : planes.GetPlanePtrs(false)) {
-        if (p->GetID() < kFirstOwnId) continue;
-        list.push_back({{"id", p->GetID()},
-                        {"name", p->GetName().ToUtf8()},
-                        {"type", static_cast<int>(p->GetType())},
-                        {"view", p->GetViewNo()},
-                        {"origin", PointJson(p->GetOriginPoint())},
-                        {"comment", p->GetComment().ToUtf8()}});
+    const std::vector<Plane*> all = planes.GetPlanePtrs(false);
+    for (size_t i = builtInPlanes ? 7 : 0; i < all.size(); ++i) {
+        const Plane* p = all[i];
+        Json j = {{"id", p->GetID()},
+                  {"name", p->GetName().ToUtf8()},
+                  {"type", static_cast<int>(p->GetType())},
+                  {"view", p->GetViewNo()},
+                  {"origin", PointJson(p->GetOriginPoint())},
+                  {"comment", p->GetComment().ToUtf8()}};
+        // Its own orientation when its view is gone or was written over.
+        const View* view = planes.GetView(p->GetViewNo());
+        const Matrix33 m = p->GetMatrix33();
+        if (!view || std::memcmp(view->GetMatrix33().m, m.m, sizeof m.m) != 0) j["matrix"] = MatrixJson(m);
+        list.push_back(std::move(j));
     }
+    if (!builtInPlanes) doc["all_planes"] = true;
     doc["planes"] = std::move(list);
     doc["active_planes"] = {{"construction", planes.GetActivePlaneID(PlaneType::Construction)},
                             {"tool", planes.GetActivePlaneID(PlaneType::Tool)},
@@ -129,7 +149,7 @@ Json PartJson(const Part& part, const PartGlobals& globals) {
     doc["colours"] = std::move(colours);
 
     Json entities = Json::array();
-    for (DB_LIST_ENT* node = part.Head(); node; node = node->next) entities.push_back(EntityJson(*node->eptr));
+    for (DB_LIST_ENT* node = part.Head(); node; node = node->next) entities.push_back(EntityJson(*node->eptr, planes));
     doc["entities"] = std::move(entities);
 
     Json blocks = Json::array();

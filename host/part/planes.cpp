@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "graphics/view.h"
 #include "part/part_db.h"
+#include "part/plane_access.h"
 #include "session/transcript.h"
 
 namespace {
@@ -243,7 +245,7 @@ Plane* MastercamPlanes::Add(const Plane& plane, bool newId) {
         for (const auto& p : m_planes) ids.push_back(p->GetID());
         id = camhost::NewItemId(std::move(ids), kFirstPartView, kLastNumber, "plane");
         if (id == 0) return nullptr;
-    } else if (GetPlanePtrByID(id)) {
+    } else if (id > kLastNumber || GetPlanePtrByID(id)) {
         return nullptr;
     }
     const int view = GetViewNo(plane.GetMatrix33(), true);
@@ -346,6 +348,46 @@ P3D MastercamPlanes::WorldToPlane(const Plane& plane, const P3D& world) const {
 
 P3D MastercamPlanes::PlaneToWorld(const Plane& plane, const P3D& point) const {
     return plane.GetMatrix33().ViewToWorld(point) + plane.GetOriginPoint();
+}
+
+namespace {
+Matrix33 StandardMatrix(int number) {
+    const StandardView& s = kStandardViews[number - 1];
+    return Matrix33(s.x, s.y, s.z);
+}
+
+bool SameMatrix(const Matrix33& a, const Matrix33& b) { return std::memcmp(a.m, b.m, sizeof a.m) == 0; }
+}  // namespace
+
+bool PlaneAccess::IsBuiltIn(const View& view) {
+    const int n = view.GetID();
+    return n >= 1 && n <= 7 && view.GetViewNo() == n && view.GetName() == CString(kStandardViews[n - 1].name) &&
+           SameMatrix(view.GetMatrix33(), StandardMatrix(n));
+}
+
+bool PlaneAccess::IsBuiltIn(const Plane& plane, size_t position) {
+    const int n = static_cast<int>(position) + 1;
+    const P3D o = plane.GetOriginPoint();
+    return position < 7 && plane.GetID() == n && plane.GetViewNo() == n &&
+           plane.GetName() == CString(kStandardViews[n - 1].name) &&
+           SameMatrix(plane.GetMatrix33(), StandardMatrix(n)) &&
+           o.x == 0.0 && o.y == 0.0 && o.z == 0.0 && !std::signbit(o.x) && !std::signbit(o.y) &&
+           !std::signbit(o.z) && plane.GetType() == PlaneType::Construction && plane.GetComment().IsEmpty();
+}
+
+bool PlaneAccess::BuiltInViewsKept(const MastercamPlanes& planes) {
+    for (int n = 1; n <= 7; ++n) {
+        const View* v = planes.GetView(n);
+        if (!v || !IsBuiltIn(*v)) return false;
+    }
+    return true;
+}
+
+bool PlaneAccess::BuiltInPlanesKept(const MastercamPlanes& planes) {
+    if (planes.m_planes.size() < 7) return false;
+    for (size_t i = 0; i < 7; ++i)
+        if (!IsBuiltIn(*planes.m_planes[i], i)) return false;
+    return true;
 }
 
 namespace Cnc { namespace Globals { namespace Planes {

@@ -7,6 +7,7 @@
 #include "cam_chains.h"
 #include "cam_nci.h"
 #include "cam_tools.h"
+#include "list_picture.h"
 #include "machining_fixture.h"
 
 using namespace machtest;
@@ -192,6 +193,92 @@ TEST_F(MachiningFileTest, ChainEntriesThePartCannotReadBackAreLeftOutAndThePartO
     EXPECT_EQ(m.ChainsOf(second.op_idn), nullptr);
 }
 
+// Each state is one the lists allow: records handed out and written over in place. The part
+// saved opens again with the same records in the same order, answering the same lookups, and
+// saves to the same text again.
+TEST_F(MachiningFileTest, RecordsWrittenOverInPlaceSaveAndOpenAgainAnsweringTheSameLookups) {
+    using camhost::Machining;
+    struct Case {
+        const char* name;
+        std::function<void(Machining&, MastercamPlanes&)> write;
+    } cases[] = {
+        {"an operation copied over another", [](Machining& m, MastercamPlanes&) { *m.HandOut(1) = *m.HandOut(0); }},
+        {"two operations swapped", [](Machining& m, MastercamPlanes&) { std::swap(*m.HandOut(0), *m.HandOut(1)); }},
+        {"an operation given another id, its chains stored under the old one",
+         [](Machining& m, MastercamPlanes&) { m.FindOperation(1)->op_idn = 7; }},
+        {"an operation given the id of another, with chains on both",
+         [](Machining& m, MastercamPlanes&) {
+             StoreChain(2, {2});
+             m.FindOperation(2)->op_idn = 1;
+         }},
+        {"an operation in a group and with a tool that the part lacks",
+         [](Machining& m, MastercamPlanes&) {
+             operation* op = m.FindOperation(2);
+             op->group = 40;
+             op->tool.assembly_id = 9;
+         }},
+        {"an operation group copied over the machine group that holds it",
+         [](Machining& m, MastercamPlanes&) { *m.GroupAt(1) = *m.GroupAt(2); }},
+        {"a machine group copied over the operation group of the operations",
+         [](Machining& m, MastercamPlanes&) { *m.GroupAt(2) = *m.GroupAt(0); }},
+        {"two groups swapped", [](Machining& m, MastercamPlanes&) { std::swap(*m.GroupAt(0), *m.GroupAt(2)); }},
+        {"a tool assembly copied over another",
+         [](Machining& m, MastercamPlanes&) {
+             auto second = Cnc::Tool::CreateITlAssemblyItemFactory()->CreateTool(12, true);
+             second->SetName(CString(u"Drill"));
+             Cnc::Tool::GetToolSystem().AddTool(second, 0, nullptr, false, true, true, false, false);
+             *m.FindAssembly(1) = *m.FindAssembly(2);
+         }},
+        {"a view copied over another that a plane and an arc are in",
+         [](Machining&, MastercamPlanes& p) { *p.GetView(8) = *p.GetView(9); }},
+        {"a built-in view copied over a view of the part, and one over a built-in one",
+         [](Machining&, MastercamPlanes& p) {
+             *p.GetView(9) = *p.GetView(2);
+             *p.GetView(1) = *p.GetView(8);
+         }},
+        {"a built-in view renamed", [](Machining&, MastercamPlanes& p) { p.GetView(3)->SetName(CString(u"Rear")); }},
+        {"a plane copied over the active one",
+         [](Machining&, MastercamPlanes& p) { *p.GetPlanePtrByID(8) = *p.GetPlanePtrByID(9); }},
+        {"a built-in plane copied over a plane of the part, and one over a built-in one",
+         [](Machining&, MastercamPlanes& p) {
+             *p.GetPlanePtrByID(9) = *p.GetPlanePtrByID(5);
+             *p.GetPlanePtrByID(1) = *p.GetPlanePtrByID(8);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        camhost::NewPart();
+        machine = camhost::CurrentMachining().AddMachineGroup(CString(u"Machine Group-1"), MACHINE_MILL);
+        BuildPart();
+        MastercamPlanes& planes = Cnc::Globals::Planes::GetPlanes();
+        int result = 0;
+        ASSERT_NE(planes.Add(Plane(P3D(0, 1, 1), PlaneType::Tool, result, true), true), nullptr);
+        ASSERT_NE(planes.Add(Plane(P3D(1, 0, 1), PlaneType::Construction, result, true), true), nullptr);
+        ASSERT_TRUE(planes.SetActivePlane(PlaneType::Construction, 8));
+        for (const short view : {1, 8}) {
+            ent arc{};
+            arc.kind = ENT_ARC;
+            arc.level = 1;
+            arc.u.ar.c = {1, 2, 3};
+            arc.u.ar.r = 2;
+            arc.u.ar.sw = 1;
+            arc.u.ar.view = view;
+            ASSERT_NE(camhost::CurrentPart().AddEntity(arc, false), nullptr);
+        }
+        c.write(camhost::CurrentMachining(), planes);
+        const std::vector<std::string> before = listpicture::All();
+        const std::string path = Save();
+
+        camhost::NewPart();
+        const camhost::PartFileResult r = camhost::LoadPartFile(path);
+        ASSERT_TRUE(r) << r.description;
+        EXPECT_EQ(listpicture::All(), before);
+        const std::string again = dir + "/again.kpart";
+        ASSERT_TRUE(camhost::SavePartFile(again));
+        EXPECT_EQ(kelvotest::ReadText(again), kelvotest::ReadText(path));
+    }
+}
+
 TEST_F(MachiningFileTest, APartWithoutMachiningWritesNoSection) {
     camhost::NewPart();
     const std::string path = Save();
@@ -209,14 +296,6 @@ TEST_F(MachiningFileTest, DamagedSectionsAreRefusedNamingTheFileAndTheField) {
         const char* field;
         const char* what;
     } cases[] = {
-        {"operation in a missing group", [](Json& m) { m["operations"][0]["group"] = 77; },
-         "machining.operations[0].group", "names operation group 77"},
-        {"operation in a machine group", [](Json& m) { m["operations"][0]["group"] = 1; },
-         "machining.operations[0].group", "names operation group 1"},
-        {"operation with a missing tool", [](Json& m) { m["operations"][0]["tool"]["assembly"] = 9; },
-         "machining.operations[0].tool.assembly", "names tool 9"},
-        {"chains of a missing operation", [](Json& m) { m["chains"][0]["operation"] = 5; },
-         "machining.chains[0].operation", "names operation 5"},
         {"chain of a missing entity", [](Json& m) { m["chains"][0]["chains"][0]["entities"][1]["id"] = 40; },
          "machining.chains[0].chains[0].entities[1].id", "names entity 40"},
         {"NCI data cut short", [](Json& m) { m["nci"] = std::string(m["nci"]).substr(0, 400); },
@@ -225,12 +304,12 @@ TEST_F(MachiningFileTest, DamagedSectionsAreRefusedNamingTheFileAndTheField) {
          "machining.operations[1].nci", "reaches past the end"},
         {"section off the records", [](Json& m) { m["operations"][1]["nci"] = Json::array({10, 266}); },
          "machining.operations[1].nci", "whole records"},
-        {"operation group of a missing machine group", [](Json& m) { m["groups"][1]["machine_group"] = 30; },
-         "machining.groups[1].machine_group", "names machine group 30"},
-        {"missing current machine group", [](Json& m) { m["current_machine_group"] = 3; },
-         "machining.current_machine_group", "names machine group 3"},
-        {"operation id twice", [](Json& m) { m["operations"][1]["id"] = 1; },
-         "machining.operations[1].id", "is taken"},
+        {"operation id 0", [](Json& m) { m["operations"][1]["id"] = 0; }, "machining.operations[1].id",
+         "must lie from 1"},
+        {"operation group of no machine group", [](Json& m) { m["groups"][1]["machine_group"] = 0; },
+         "machining.groups[1].machine_group", "must lie from 1"},
+        {"chains of operation 0", [](Json& m) { m["chains"][0]["operation"] = 0; }, "machining.chains[0].operation",
+         "must lie from 1"},
         {"over-long operation text", [](Json& m) { m["operations"][0]["text"] = std::string(80, 'x'); },
          "machining.operations[0].text", "longer than 79"},
         {"parameter block of another size", [](Json& m) { m["operations"][0]["first_parameters"] = "AAAA"; },

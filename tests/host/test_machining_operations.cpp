@@ -1,4 +1,5 @@
 // The main operation list, the operation manager codes, operation entities and the selection.
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <vector>
@@ -144,6 +145,41 @@ TEST_F(OperationsTest, NewIdsOfOperationsGroupsAndToolsAreNeverTakenOnes) {
         const std::vector<int> after = k.ids();
         EXPECT_EQ(std::count(after.begin(), after.end(), fresh), 1);
         EXPECT_EQ(k.add(0), fresh + 1);
+    }
+}
+
+// Once the largest id is taken the lowest free one is given, but never an id whose chains are
+// still stored: the operation that held it was written over (or given another id), and a new one
+// would start with chains it was never given.
+TEST_F(OperationsTest, ANewOperationNeverTakesAnIdUnderWhichChainsAreStored) {
+    struct History {
+        const char* what;
+        std::function<void()> leaveChainsBehind;  // on operations 1 to 3, chains stored under 1 and 2
+    } histories[] = {
+        {"operation 1 written over", [] { *MainList().GetAt(0) = *MainList().GetAt(2); }},
+        {"operations 1 and 2 given other ids", [] {
+             MainList().GetAt(0)->op_idn = 5;
+             MainList().GetAt(1)->op_idn = 6;
+         }},
+    };
+    for (const History& h : histories) {
+        SCOPED_TRACE(h.what);
+        camhost::NewPart();
+        camhost::CurrentMachining().AddMachineGroup(CString(u"Machine Group-1"), MACHINE_MILL);
+        camhost::CurrentPart().AddEntity(parttest::Line(0, 0, 10, 0), false);
+        for (int i = 0; i < 3; ++i) AddOperation();
+        StoreChain(1, {1});
+        StoreChain(2, {1});
+        AddOperation(OP_CONTOUR, u"", [](operation& op) { op.op_idn = INT_MAX; });
+        h.leaveChainsBehind();
+        camhost::Machining& m = camhost::CurrentMachining();
+        const std::vector<int> withChains = m.OperationsWithChains();
+        for (int i = 0; i < 3; ++i) {
+            const operation added = AddOperation();
+            EXPECT_EQ(std::count(withChains.begin(), withChains.end(), added.op_idn), 0) << added.op_idn;
+            EXPECT_EQ(m.ChainsOf(added.op_idn), nullptr) << added.op_idn;
+            EXPECT_EQ(MainList().IndexByID(added.op_idn), static_cast<std::int64_t>(m.Operations().size()) - 1);
+        }
     }
 }
 
@@ -332,11 +368,12 @@ TEST_F(OperationsTest, LookupsByIdFollowTheListThroughOpenAddUndoAndANewPart) {
     };
     kelvotest::WriteText(dir + "/shuffled.kpart", part("735"));
     kelvotest::WriteText(dir + "/twice.kpart", part("818"));
+    kelvotest::WriteText(dir + "/damaged.kpart", part("708"));
 
     ASSERT_TRUE(camhost::LoadPartFile(dir + "/shuffled.kpart"));
     ExpectLookupsMatchTheList({7, 3, 5});
     // A part that fails to open leaves the open one as it was.
-    EXPECT_FALSE(camhost::LoadPartFile(dir + "/twice.kpart"));
+    EXPECT_FALSE(camhost::LoadPartFile(dir + "/damaged.kpart"));
     ExpectLookupsMatchTheList({7, 3, 5});
 
     EXPECT_EQ(AddOperation().op_idn, 8);
@@ -355,6 +392,12 @@ TEST_F(OperationsTest, LookupsByIdFollowTheListThroughOpenAddUndoAndANewPart) {
     camhost::CurrentMachining().AddMachineGroup(CString(u"Machine Group-1"), MACHINE_MILL);
     EXPECT_EQ(AddOperation().op_idn, 1);
     ExpectLookupsMatchTheList({1});
+
+    // Two records of one id, as records written over in place leave them: the first answers.
+    ASSERT_TRUE(camhost::LoadPartFile(dir + "/twice.kpart"));
+    EXPECT_EQ(MainList().IndexByID(8), 0);
+    EXPECT_EQ(MainList().IndexByID(1), 1);
+    EXPECT_EQ(AddOperation().op_idn, 9);
 }
 
 // The list hands out its records, and a caller may write whole records over them: two swapped
