@@ -63,6 +63,7 @@ struct Part::Trial {
     size_t records;  // records the part held
     int nextId;
     bool changed;
+    std::vector<std::pair<std::string, std::string>> said;  // transcript lines held until it is kept
 };
 
 namespace {
@@ -315,8 +316,15 @@ void Part::UndoCommit() {
     const Mark mark = std::move(m_marks.back());
     m_marks.pop_back();
     if (!m_marks.empty()) return;
-    m_steps.push_back(Step{std::move(m_journal), LayoutSince(mark.layout)});
+    Step step{std::move(m_journal), LayoutSince(mark.layout)};
     m_journal.clear();
+    // A transaction that changed nothing (a command refused, or one that only looked) is no step:
+    // the next Undo takes back what was done before it.
+    const LayoutChange& layout = step.layout;
+    if (step.changes.empty() && layout.levels.empty() && layout.changedLevels.empty() && layout.views.empty() &&
+        layout.planes.empty())
+        return;
+    m_steps.push_back(std::move(step));
 }
 
 void Part::UndoTerminate() {
@@ -354,13 +362,23 @@ bool Part::NewestStepCounts(StepCounts& counts) const {
 
 void Part::TrialStart() {
     UndoStart();
-    m_trials.push_back(Trial{m_marks.size(), m_records.size(), m_nextId, m_changed});
+    m_trials.push_back(Trial{m_marks.size(), m_records.size(), m_nextId, m_changed, {}});
+}
+
+void Part::Say(const std::string& category, const std::string& text) {
+    if (m_trials.empty())
+        Transcript(category, text);
+    else
+        m_trials.back().said.emplace_back(category, text);
 }
 
 void Part::TrialEnd(bool keep) {
     if (m_trials.empty()) return;
-    const Trial trial = m_trials.back();
+    Trial trial = std::move(m_trials.back());
     m_trials.pop_back();
+    // What the trial said stays said only with what it did.
+    if (keep)
+        for (const auto& [category, text] : trial.said) Say(category, text);
     if (m_marks.size() != trial.marks) return;  // its mark was ended by someone else
     const Mark mark = std::move(m_marks.back());
     m_marks.pop_back();

@@ -254,8 +254,8 @@ Plane* MastercamPlanes::Add(const Plane& plane, bool newId) {
     Plane* added = Store(std::move(stored));
     if (m_owner) m_owner->SetChanged(true);
     if (m_owner && m_owner == &camhost::CurrentPart())
-        camhost::Transcript("part", "plane " + std::to_string(id) + " " + camhost::Quote(added->GetName().Str()) +
-                                        " added, comment " + camhost::Quote(added->GetComment().Str()));
+        m_owner->Say("part", "plane " + std::to_string(id) + " " + camhost::Quote(added->GetName().Str()) +
+                                 " added, comment " + camhost::Quote(added->GetComment().Str()));
     return added;
 }
 
