@@ -163,6 +163,10 @@ bool Part::Prepare(ent& record, Record& rec, std::string* why, std::shared_ptr<c
             return Fail(why, "spline needs points + degree + 1 knots");
         if (!c->weights.empty() && c->weights.size() != c->points.size())
             return Fail(why, "spline needs one weight per point");
+        if (!std::all_of(c->points.begin(), c->points.end(), Finite)) return Fail(why, "spline point is not finite");
+        if (!std::all_of(c->knots.begin(), c->knots.end(), [](double k) { return std::isfinite(k); }) ||
+            !std::all_of(c->weights.begin(), c->weights.end(), [](double w) { return std::isfinite(w); }))
+            return Fail(why, "spline knot or weight is not finite");
         rec.spline = std::make_shared<const SplineCurve>(*c);
         record.u.sp.curve = rec.spline.get();
         break;
@@ -174,6 +178,7 @@ bool Part::Prepare(ent& record, Record& rec, std::string* why, std::shared_ptr<c
         const size_t vertices = m->vertices.size();
         for (std::uint32_t index : m->triangles)
             if (index >= vertices) return Fail(why, "mesh triangle names a missing vertex");
+        if (!std::all_of(m->vertices.begin(), m->vertices.end(), Finite)) return Fail(why, "mesh vertex is not finite");
         if (!shared || shared.get() != m) {
             auto known = m_meshes.find(m);
             shared = known != m_meshes.end() ? known->second.lock() : nullptr;

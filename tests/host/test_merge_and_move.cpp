@@ -356,6 +356,61 @@ TEST_F(MergeAndMoveTest, TranslateMovesEveryKindAndLeavesTheOriginalsMarked) {
     EXPECT_EQ(ListIds().size(), count);
 }
 
+// A translate whose vector is not finite, or that would take one of the selected entities beyond
+// the finite numbers, moves none of them: no entity added, the selection as it was, no undo step,
+// and the transcript says why.
+TEST_F(MergeAndMoveTest, ATranslateThatIsNotFiniteMovesNothing) {
+    const double nan = std::nan(""), inf = HUGE_VAL, big = 1e308;
+    struct Case {
+        const char* name;
+        p_3d from, to;
+        const char* why;
+    } cases[] = {
+        {"the vector's end is not a number", {0, 0, 0}, {nan, nan, nan}, "the vector (nan, nan, nan) is not finite"},
+        {"the start is infinite", {0, inf, 0}, {0, 0, 0}, "the vector (0.0000, -inf, 0.0000) is not finite"},
+        {"both ends infinite: no number", {inf, 0, 0}, {inf, 0, 0}, "the vector ("},
+        {"the far line leaves the finite numbers", {0, 0, 0}, {big, 0, 0},
+         "entity 3 cannot be moved (line end point is not finite); nothing moved of 4 selected entities"},
+        {"the far spline leaves them the other way", {0, 0, 0}, {0, -big, 0},
+         "entity 4 cannot be moved (spline point is not finite)"},
+    };
+    camhost::Part& part = camhost::CurrentPart();
+    ASSERT_TRUE(part.AddEntity(parttest::Line(0, 0, 1, 0), false));
+    ent point{};
+    point.kind = ENT_POINT;
+    point.level = 1;
+    point.u.pt = {1, 1, 1};
+    ASSERT_TRUE(part.AddEntity(point, false));
+    ASSERT_TRUE(part.AddEntity(parttest::Line(0, 0, big, 0), false));
+    SplineCurve curve;
+    curve.degree = 1;
+    curve.points = {{0, 0, 0}, {0, -big, 0}};
+    ent spline{};
+    spline.kind = ENT_SPLINE;
+    spline.level = 1;
+    spline.u.sp.curve = &curve;
+    ASSERT_TRUE(part.AddEntity(spline, false));
+    set_clr_sel_bits_all(SEL_SELECTED, 0, 0, 1, 0x19058F, false, false);
+    part.SetChanged(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        camhost::ClearTranscript();
+        DB_LIST_ENT* none = nullptr;
+        bool ok = true;
+        UndoTransStart();
+        translate_silent(&none, true, 1, c.from, c.to, 1, 1, &ok, false);
+        UndoTransCommit();
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(kelvotest::TranscriptHas(std::string("translate: ") + c.why)) << kelvotest::TranscriptText();
+        EXPECT_TRUE(kelvotest::TranscriptHas("nothing moved")) << kelvotest::TranscriptText();
+        EXPECT_EQ(ListIds(), (std::vector<int>{1, 2, 3, 4}));
+        EXPECT_EQ(parttest::WalkIds(SEL_SELECTED, 0x19058F), (std::vector<int>{1, 2, 3, 4}));
+        EXPECT_EQ(part.NextId(), 5);
+        EXPECT_FALSE(part.IsChanged());
+        EXPECT_EQ(part.UndoStepCount(), 0);
+    }
+}
+
 TEST_F(MergeAndMoveTest, HostCommandsByNameRecordTheSelection) {
     camhost::CurrentPart().AddEntity(parttest::Line(0, 0, 1, 0), false);
     camhost::CurrentPart().AddEntity(parttest::Line(0, 0, 2, 0), false);
