@@ -256,7 +256,9 @@ TEST(SessionScript, TheTranscriptLineOfAnActionReadsBackAsTheSameAction) {
         const camhost::UserAction written{c.verb, camhost::ActionArgs(c.args, c.quoted), "test"};
         const std::string line = written.Text();
         SCOPED_TRACE(line);
-        if (c.line) EXPECT_EQ(line, c.line);
+        if (c.line) {
+            EXPECT_EQ(line, c.line);
+        }
         EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos);
         const camhost::ScriptParse p = camhost::ParseScript("run A.m_main\n" + line + "\n", "s");
         ASSERT_TRUE(p.ok) << p.error;
