@@ -178,12 +178,15 @@ bool Part::Prepare(ent& record, Record& rec, std::string* why, std::shared_ptr<c
         const size_t vertices = m->vertices.size();
         for (std::uint32_t index : m->triangles)
             if (index >= vertices) return Fail(why, "mesh triangle names a missing vertex");
-        if (!std::all_of(m->vertices.begin(), m->vertices.end(), Finite)) return Fail(why, "mesh vertex is not finite");
         if (!shared || shared.get() != m) {
             auto known = m_meshes.find(m);
             shared = known != m_meshes.end() ? known->second.lock() : nullptr;
         }
-        if (!shared) shared = std::make_shared<const MeshSurface>(*m);
+        // A mesh the part or the file reader already holds was checked when it came in.
+        if (!shared) {
+            if (!std::all_of(m->vertices.begin(), m->vertices.end(), Finite)) return Fail(why, "mesh vertex is not finite");
+            shared = std::make_shared<const MeshSurface>(*m);
+        }
         // Entries of meshes no longer held go now and then; their addresses may serve other meshes.
         if (m_meshes.size() >= m_meshPrune) {
             std::erase_if(m_meshes, [](const auto& entry) { return entry.second.expired(); });
