@@ -33,8 +33,9 @@ KELVO_EXPORT bool get_ent_from_eptr(DB_LIST_ENT* node, ent* entity);
 // with its selection bits cleared) and joins an open undo transaction. flags bit 0: take the colour,
 // level and attributes given here instead of the record's own. An arc's end points are computed
 // from its centre, radius, angles and view. Curve and mesh data are copied into the part.
-// *ok false (and *node null) when the record cannot be stored: unknown kind, level below 1, a
-// spline or mesh without data, or an arc whose view the part lacks.
+// *ok false (and *node null), the reason in the transcript, when the record cannot be stored:
+// unknown kind, level below 1, a spline or mesh without data, an arc whose view the part lacks, or
+// a coordinate, radius, angle, knot or weight that is not finite.
 KELVO_EXPORT void store_ent(ent* entity, DB_LIST_ENT** node, int flags, int color, int level, int attrib,
                             bool* ok, bool redraw);
 

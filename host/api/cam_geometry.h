@@ -12,8 +12,9 @@
 KELVO_EXPORT double dist_p_line_3d(const p_3d& point, const l_3d& line, p_3d& foot, bool infinite);
 
 // Appends to *lines the chords of a polyline that follows the spline entity within the tolerance:
-// no point of the curve lies farther than the tolerance from its chord (judged at sample points of
-// each chord's parameter interval), in the curve's direction, rational splines included. Whatever
+// no point of the curve lies farther than the tolerance from its chord (judged by the control
+// points of the chord's piece of curve, which bound it), in the curve's direction, rational
+// splines included; where weights of both signs leave no bound, the piece is halved. Whatever
 // the tolerance, a spline gives at most 65536 lines (or one a span, for a spline of more spans);
 // where that bound stops the refinement, the lines are as fine as it allows. A tolerance of 0 or
 // below breaks the spline that finely, but chords that lie on the curve stay whole: no tolerance

@@ -17,8 +17,10 @@
 //   useSelection  true: move the selected entities
 //   mode        1 move; no other mode is built (nothing moves, *ok false)
 //   copies      1; the host's count of copies, kept for its copy mode
-//   *ok         true when every selected entity was moved; false when none could be or the mode
-//               is not built
+//   *ok         true when every selected entity was moved; false when nothing moved: no selection,
+//               the mode is not built, a vector that is not finite, or an entity the part refuses
+//               to store moved (a coordinate beyond the finite numbers, no entity id left): then
+//               none moves, and the transcript says why
 //   redraw      ask the graphics window to redraw
 KELVO_EXPORT void translate_silent(DB_LIST_ENT** list, bool useSelection, int mode, const p_3d& from, const p_3d& to,
                                    int copies, int view, bool* ok, bool redraw);

@@ -83,8 +83,8 @@ struct ScriptParse {
 // Reads a script; a line it cannot read is an error naming the file and line, and no step is kept.
 KELVO_EXPORT ScriptParse ParseScript(const std::string& text, const std::string& fileName);
 KELVO_EXPORT ScriptParse ParseScriptFile(const std::string& path);
-// Splits a line into words: blanks separate, "..." quotes with \" \\ \n \r \t escapes; *quoted, when
-// asked for, tells which words were written in quotes.
+// Splits a line into words: blanks separate, "..." quotes with the escapes KelvoQuote writes
+// (\" \\ \n \r \t \xHH); *quoted, when asked for, tells which words were written in quotes.
 KELVO_EXPORT bool SplitWords(const std::string& line, std::vector<std::string>& words, std::string& error,
                              std::vector<bool>* quoted = nullptr);
 // The user action that a line's words make (the first word is the verb); its arguments keep which

@@ -146,34 +146,7 @@ bool SplitWords(const std::string& line, std::vector<std::string>& words, std::s
         std::string word;
         const bool inQuotes = line[i] == '"';
         if (inQuotes) {
-            ++i;
-            bool closed = false;
-            while (i < n) {
-                char c = line[i++];
-                if (c == '"') {
-                    closed = true;
-                    break;
-                }
-                if (c == '\\' && i < n) {
-                    char e = line[i++];
-                    switch (e) {
-                    case 'n': word += '\n'; break;
-                    case 'r': word += '\r'; break;
-                    case 't': word += '\t'; break;
-                    case '"': word += '"'; break;
-                    case '\\': word += '\\'; break;
-                    default:
-                        error = std::string("unknown escape \\") + e;
-                        return false;
-                    }
-                    continue;
-                }
-                word += c;
-            }
-            if (!closed) {
-                error = "a quoted text is not closed";
-                return false;
-            }
+            if (!KelvoUnquote(line, i, word, error)) return false;
             if (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
                 error = "a quoted text runs into the next word";
                 return false;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "part/part_db.h"
+#include "session/transcript.h"
 
 using camhost::CurrentPart;
 
@@ -69,8 +70,12 @@ void store_ent(ent* entity, DB_LIST_ENT** node, int flags, int color, int level,
         record.level = level;
         record.attrib = attrib;
     }
-    DB_LIST_ENT* stored = CurrentPart().AddEntity(record, false);
-    if (!stored) return;
+    std::string why;
+    DB_LIST_ENT* stored = CurrentPart().AddEntity(record, false, &why);
+    if (!stored) {
+        camhost::Transcript("host", "store_ent: the entity is not stored: " + why);
+        return;
+    }
     *entity = *stored->eptr;
     if (node) *node = stored;
     if (ok) *ok = true;

@@ -41,17 +41,28 @@ struct Knot {
     double t;
     P3D point;
     bool within;  // the chord from here to the next knot follows the curve within the tolerance
+    camhost::SplineBezier piece;  // the curve from here to the next knot
 };
 
-// Largest distance of the curve from the chord between a and b, at the quarter points between.
-double ChordError(const SplineCurve& curve, const Knot& a, const Knot& b) {
+// A bound on the distance of the curve from the chord between a and b: the farthest of the
+// piece's control points. With weights of one sign each point of the curve is a mean of them with
+// non-negative factors, so it lies in their hull, and the distance from a segment, convex, is
+// largest at a corner of it. Weights of both signs or 0 give no bound (infinity) until halving
+// makes them of one sign.
+double ChordError(const Knot& a, const Knot& b) {
+    const auto& points = a.piece.points;
+    bool positive = true, negative = true;
+    for (const auto& h : points) {
+        positive = positive && h[3] > 0.0;
+        negative = negative && h[3] < 0.0;
+    }
+    if (!positive && !negative) return HUGE_VAL;
     const l_3d chord{a.point, b.point};
     double worst = 0.0;
-    for (int k = 1; k <= 3; ++k) {
-        const P3D on = camhost::SplinePoint(curve, a.t + (b.t - a.t) * k / 4.0);
+    for (const auto& h : points) {
         p_3d foot;
-        const double d = dist_p_line_3d(on, chord, foot, false);
-        if (d > worst) worst = d;
+        const double d = dist_p_line_3d(P3D(h[0] / h[3], h[1] / h[3], h[2] / h[3]), chord, foot, false);
+        if (!(d <= worst)) worst = std::isnan(d) ? HUGE_VAL : d;
     }
     return worst;
 }
@@ -66,11 +77,13 @@ bool break_spline_const_error_lines(const ent* entity, double tolerance, CArray<
     // bound on lines stops it. Leaving it by no more than rounding does not count, or a straight
     // spline would break as finely as a curved one.
     tolerance = std::fmax(tolerance, kRoundingUnits * CoordinateSize(curve));
-    const std::vector<double> breaks = camhost::SplineKnotBreaks(curve);
-    if (breaks.size() < 2) return false;
+    const std::vector<camhost::SplineBezier> spans = camhost::SplineBezierSpans(curve);
+    if (spans.empty()) return false;
 
     std::vector<Knot> knots;
-    for (double t : breaks) knots.push_back({t, camhost::SplinePoint(curve, t), false});
+    for (const camhost::SplineBezier& span : spans)
+        knots.push_back({span.t0, camhost::SplinePoint(curve, span.t0), false, span});
+    knots.push_back({spans.back().t1, camhost::SplinePoint(curve, spans.back().t1), true, {}});
     // Halve every chord that strays, round by round, so that where the bound stops it the
     // refinement is even along the curve.
     for (;;) {
@@ -79,18 +92,24 @@ bool break_spline_const_error_lines(const ent* entity, double tolerance, CArray<
             Knot& a = knots[i];
             if (a.within) continue;
             const double mid = a.t + (knots[i + 1].t - a.t) / 2.0;
-            a.within = !(mid > a.t && mid < knots[i + 1].t) || !(ChordError(curve, a, knots[i + 1]) > tolerance);
-            if (!a.within) split.push_back(i);
+            a.within = !(mid > a.t && mid < knots[i + 1].t) || ChordError(a, knots[i + 1]) <= tolerance;
+            if (a.within)
+                a.piece = {};
+            else
+                split.push_back(i);
         }
         if (split.empty() || knots.size() - 1 + split.size() > kMaxSplineLines) break;
         std::vector<Knot> finer;
         finer.reserve(knots.size() + split.size());
         size_t next = 0;
         for (size_t i = 0; i < knots.size(); ++i) {
-            finer.push_back(knots[i]);
+            finer.push_back(std::move(knots[i]));
             if (next < split.size() && split[next] == i) {
-                const double mid = knots[i].t + (knots[i + 1].t - knots[i].t) / 2.0;
-                finer.push_back({mid, camhost::SplinePoint(curve, mid), false});
+                Knot half{0.0, P3D(), false, {}};
+                camhost::SplitBezier(camhost::SplineBezier(finer.back().piece), finer.back().piece, half.piece);
+                half.t = half.piece.t0;
+                half.point = camhost::SplinePoint(curve, half.t);
+                finer.push_back(std::move(half));
                 ++next;
             }
         }

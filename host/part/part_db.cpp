@@ -63,6 +63,7 @@ struct Part::Trial {
     size_t records;  // records the part held
     int nextId;
     bool changed;
+    std::vector<std::pair<std::string, std::string>> said;  // transcript lines held until it is kept
 };
 
 namespace {
@@ -162,6 +163,10 @@ bool Part::Prepare(ent& record, Record& rec, std::string* why, std::shared_ptr<c
             return Fail(why, "spline needs points + degree + 1 knots");
         if (!c->weights.empty() && c->weights.size() != c->points.size())
             return Fail(why, "spline needs one weight per point");
+        if (!std::all_of(c->points.begin(), c->points.end(), Finite)) return Fail(why, "spline point is not finite");
+        if (!std::all_of(c->knots.begin(), c->knots.end(), [](double k) { return std::isfinite(k); }) ||
+            !std::all_of(c->weights.begin(), c->weights.end(), [](double w) { return std::isfinite(w); }))
+            return Fail(why, "spline knot or weight is not finite");
         rec.spline = std::make_shared<const SplineCurve>(*c);
         record.u.sp.curve = rec.spline.get();
         break;
@@ -177,7 +182,11 @@ bool Part::Prepare(ent& record, Record& rec, std::string* why, std::shared_ptr<c
             auto known = m_meshes.find(m);
             shared = known != m_meshes.end() ? known->second.lock() : nullptr;
         }
-        if (!shared) shared = std::make_shared<const MeshSurface>(*m);
+        // A mesh the part or the file reader already holds was checked when it came in.
+        if (!shared) {
+            if (!std::all_of(m->vertices.begin(), m->vertices.end(), Finite)) return Fail(why, "mesh vertex is not finite");
+            shared = std::make_shared<const MeshSurface>(*m);
+        }
         // Entries of meshes no longer held go now and then; their addresses may serve other meshes.
         if (m_meshes.size() >= m_meshPrune) {
             std::erase_if(m_meshes, [](const auto& entry) { return entry.second.expired(); });
@@ -315,8 +324,15 @@ void Part::UndoCommit() {
     const Mark mark = std::move(m_marks.back());
     m_marks.pop_back();
     if (!m_marks.empty()) return;
-    m_steps.push_back(Step{std::move(m_journal), LayoutSince(mark.layout)});
+    Step step{std::move(m_journal), LayoutSince(mark.layout)};
     m_journal.clear();
+    // A transaction that changed nothing (a command refused, or one that only looked) is no step:
+    // the next Undo takes back what was done before it.
+    const LayoutChange& layout = step.layout;
+    if (step.changes.empty() && layout.levels.empty() && layout.changedLevels.empty() && layout.views.empty() &&
+        layout.planes.empty())
+        return;
+    m_steps.push_back(std::move(step));
 }
 
 void Part::UndoTerminate() {
@@ -354,13 +370,23 @@ bool Part::NewestStepCounts(StepCounts& counts) const {
 
 void Part::TrialStart() {
     UndoStart();
-    m_trials.push_back(Trial{m_marks.size(), m_records.size(), m_nextId, m_changed});
+    m_trials.push_back(Trial{m_marks.size(), m_records.size(), m_nextId, m_changed, {}});
+}
+
+void Part::Say(const std::string& category, const std::string& text) {
+    if (m_trials.empty())
+        Transcript(category, text);
+    else
+        m_trials.back().said.emplace_back(category, text);
 }
 
 void Part::TrialEnd(bool keep) {
     if (m_trials.empty()) return;
-    const Trial trial = m_trials.back();
+    Trial trial = std::move(m_trials.back());
     m_trials.pop_back();
+    // What the trial said stays said only with what it did.
+    if (keep)
+        for (const auto& [category, text] : trial.said) Say(category, text);
     if (m_marks.size() != trial.marks) return;  // its mark was ended by someone else
     const Mark mark = std::move(m_marks.back());
     m_marks.pop_back();

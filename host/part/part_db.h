@@ -138,6 +138,9 @@ public:
     // until it ends.
     void TrialStart();
     void TrialEnd(bool keep);
+    // A transcript line about a change of the part: written now, or, while a trial is open, when
+    // the trial keeps what it did (never when it takes it back).
+    void Say(const std::string& category, const std::string& text);
 
 private:
     struct Record;

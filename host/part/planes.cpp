@@ -108,6 +108,11 @@ CString Plane::SetComment(const CString& comment) {
 }
 
 bool Plane::SetOriginPoint(const P3D& origin) {
+    if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(origin.z)) {
+        camhost::Transcript("host", "plane " + std::to_string(m_id) + ": the origin " + camhost::PointText(origin) +
+                                        " is not finite; the plane keeps its own");
+        return false;
+    }
     m_origin = origin;
     return true;
 }
@@ -239,6 +244,12 @@ bool MastercamPlanes::SetActivePlane(PlaneType type, PlaneType from) {
 
 Plane* MastercamPlanes::Add(const Plane& plane, bool newId) {
     if (!plane.GetMatrix33().IsOrthonormal()) return nullptr;
+    const P3D origin = plane.GetOriginPoint();
+    if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(origin.z)) {
+        camhost::Transcript("host", "the plane " + camhost::Quote(plane.GetName().Str()) + " is not added: its origin " +
+                                        camhost::PointText(origin) + " is not finite");
+        return nullptr;
+    }
     int id = plane.GetID();
     if (newId || id <= 0) {
         std::vector<int> ids;
@@ -256,8 +267,8 @@ Plane* MastercamPlanes::Add(const Plane& plane, bool newId) {
     Plane* added = Store(std::move(stored));
     if (m_owner) m_owner->SetChanged(true);
     if (m_owner && m_owner == &camhost::CurrentPart())
-        camhost::Transcript("part", "plane " + std::to_string(id) + " " + camhost::Quote(added->GetName().Str()) +
-                                        " added, comment " + camhost::Quote(added->GetComment().Str()));
+        m_owner->Say("part", "plane " + std::to_string(id) + " " + camhost::Quote(added->GetName().Str()) +
+                                 " added, comment " + camhost::Quote(added->GetComment().Str()));
     return added;
 }
 

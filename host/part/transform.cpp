@@ -2,6 +2,7 @@
 #include "cam_transform.h"
 #include "cam_planes.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -21,8 +22,9 @@ std::string Vector(const P3D& d) {
     return text;
 }
 
-// Stores a copy of the entity moved by d (world); null when the part refuses it.
-DB_LIST_ENT* StoreMoved(camhost::Part& part, const ent& original, const P3D& d) {
+// Stores a copy of the entity moved by d (world); null, with the reason in *why, when the part
+// refuses it.
+DB_LIST_ENT* StoreMoved(camhost::Part& part, const ent& original, const P3D& d, std::string* why) {
     ent e = original;
     SplineCurve curve;
     MeshSurface mesh;
@@ -42,21 +44,21 @@ DB_LIST_ENT* StoreMoved(camhost::Part& part, const ent& original, const P3D& d) 
         break;
     }
     case ENT_SPLINE:
-        if (!e.u.sp.curve) return nullptr;
+        if (!e.u.sp.curve) return *why = "spline without curve data", nullptr;
         curve = *e.u.sp.curve;
         for (p_3d& p : curve.points) p = P3D(p) + d;
         e.u.sp.curve = &curve;
         break;
     case ENT_MESH:
-        if (!e.u.mesh.mesh) return nullptr;
+        if (!e.u.mesh.mesh) return *why = "mesh without data", nullptr;
         mesh = *e.u.mesh.mesh;
         for (p_3d& p : mesh.vertices) p = P3D(p) + d;
         e.u.mesh.mesh = &mesh;
         break;
     default:
-        return nullptr;
+        return *why = "the kind is not moved", nullptr;
     }
-    return part.AddEntity(e, false);
+    return part.AddEntity(e, false, why);
 }
 
 }  // namespace
@@ -74,17 +76,39 @@ void translate_silent(DB_LIST_ENT** list, bool useSelection, int mode, const p_3
         if ((node->eptr->kind & kTransformKinds) && (node->eptr->sel & SEL_SELECTED)) selected.push_back(node);
 
     const P3D d = P3D(to) - P3D(from);
-    int moved = 0;
-    for (DB_LIST_ENT* node : selected) {
-        DB_LIST_ENT* result = StoreMoved(part, *node->eptr, d);
-        if (!result) continue;
-        result->eptr->sel = SEL_SELECTED | SEL_RESULT | (node->eptr->sel & SEL_USER);
-        node->eptr->sel = (node->eptr->sel & ~SEL_SELECTED) | SEL_MOVED;
-        ++moved;
+    if (!std::isfinite(d.x) || !std::isfinite(d.y) || !std::isfinite(d.z)) {
+        camhost::Transcript("host", "translate: the vector " + Vector(d) + " is not finite; nothing moved");
+        return;
     }
-    camhost::Transcript("host", "translate: moved " + std::to_string(moved) + " of " + std::to_string(selected.size()) +
-                                    " selected entities by " + Vector(d) + " in view " + std::to_string(view));
-    if (ok) *ok = moved > 0 && moved == static_cast<int>(selected.size());
+    const std::string by = " by " + Vector(d) + " in view " + std::to_string(view);
+    // All or nothing: one entity the part refuses (a coordinate the move takes beyond the finite
+    // numbers, no entity id left) moves none.
+    std::vector<DB_LIST_ENT*> results;
+    std::string why;
+    part.TrialStart();
+    for (DB_LIST_ENT* node : selected) {
+        DB_LIST_ENT* result = StoreMoved(part, *node->eptr, d, &why);
+        if (!result) {
+            why = "entity " + std::to_string(node->eptr->id) + " cannot be moved (" + why + ")";
+            break;
+        }
+        results.push_back(result);
+    }
+    const bool whole = results.size() == selected.size();
+    part.TrialEnd(whole);
+    if (!whole) {
+        camhost::Transcript("host", "translate: " + why + "; nothing moved of " + std::to_string(selected.size()) +
+                                        " selected entities" + by);
+        return;
+    }
+    for (size_t i = 0; i < selected.size(); ++i) {
+        DB_LIST_ENT* node = selected[i];
+        results[i]->eptr->sel = SEL_SELECTED | SEL_RESULT | (node->eptr->sel & SEL_USER);
+        node->eptr->sel = (node->eptr->sel & ~SEL_SELECTED) | SEL_MOVED;
+    }
+    camhost::Transcript("host", "translate: moved " + std::to_string(selected.size()) + " of " +
+                                    std::to_string(selected.size()) + " selected entities" + by);
+    if (ok) *ok = !selected.empty();
     if (redraw) camhost::RequestRepaint();
 }
 

@@ -200,8 +200,13 @@ std::string UserAction::Text() const {
     std::string s = verb;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        // A quoted text that reads as a number keeps its quotes, so that the line reads back the same.
-        const bool plain = !a.empty() && a.find_first_of(" \t\"\\") == std::string::npos &&
+        // Quotes where the script reader would read the bare word otherwise: an empty one, one that
+        // starts a comment, holds a blank, quote, backslash or control character (the line would
+        // split or not read), or a quoted text that reads as a number.
+        const bool plain = !a.empty() && a[0] != '#' &&
+                           std::none_of(a.begin(), a.end(), [](char c) {
+                               return static_cast<unsigned char>(c) <= ' ' || c == '"' || c == '\\';
+                           }) &&
                            !(args.Quoted(i) && ReadWholeNumber(a, nullptr) != WholeNumber::NotOne);
         s += " ";
         s += plain ? a : Quote(a);

@@ -27,7 +27,7 @@ public:
         : std::vector<std::string>(std::move(words)), m_quoted(std::move(quoted)) {}
     bool Quoted(size_t i) const { return i < m_quoted.size() && m_quoted[i]; }
     // Argument i as a whole number (see ParseNumber); nullopt when it is a text or quoted.
-    std::optional<int> Number(size_t i) const;
+    KELVO_EXPORT std::optional<int> Number(size_t i) const;
 
 private:
     std::vector<bool> m_quoted;
@@ -39,7 +39,7 @@ struct UserAction {
     ActionArgs args;
     std::string origin;
 
-    std::string Text() const;  // the action as a script line
+    KELVO_EXPORT std::string Text() const;  // the action as a script line
 };
 
 // What a verb does when the simulated user performs it in a dialog (the active window).

@@ -58,26 +58,68 @@ void KelvoRecord(const std::string& category, const std::string& text) {
     if (WS().agent) WS().agent->Record(category, text);
 }
 
+namespace {
+
+// The escapes of a quoted text, both ways; any other control character is \xHH.
+constexpr struct {
+    char plain, escaped;
+} kEscapes[] = {{'"', '"'}, {'\\', '\\'}, {'\n', 'n'}, {'\r', 'r'}, {'\t', 't'}};
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
 std::string KelvoQuote(const std::string& utf8) {
     std::string out = "\"";
     for (char c : utf8) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned char>(c));
-                out += buf;
-            } else {
-                out += c;
-            }
+        const auto* e = std::find_if(std::begin(kEscapes), std::end(kEscapes), [c](const auto& k) { return k.plain == c; });
+        if (e != std::end(kEscapes)) {
+            out += '\\';
+            out += e->escaped;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned char>(c));
+            out += buf;
+        } else {
+            out += c;
         }
     }
     return out + "\"";
+}
+
+bool KelvoUnquote(const std::string& line, size_t& at, std::string& text, std::string& error) {
+    const size_t n = line.size();
+    size_t i = at + 1;
+    text.clear();
+    while (i < n) {
+        const char c = line[i++];
+        if (c == '"') {
+            at = i;
+            return true;
+        }
+        if (c != '\\' || i >= n) {
+            text += c;
+            continue;
+        }
+        const char e = line[i++];
+        const auto* x = std::find_if(std::begin(kEscapes), std::end(kEscapes), [e](const auto& k) { return k.escaped == e; });
+        if (x != std::end(kEscapes)) {
+            text += x->plain;
+        } else if (e == 'x' && i + 1 < n && HexDigit(line[i]) >= 0 && HexDigit(line[i + 1]) >= 0) {
+            text += static_cast<char>(HexDigit(line[i]) * 16 + HexDigit(line[i + 1]));
+            i += 2;
+        } else {
+            error = std::string("unknown escape \\") + e;
+            return false;
+        }
+    }
+    error = "a quoted text is not closed";
+    return false;
 }
 
 void KelvoRegisterClass(const std::u16string& name, WNDPROC proc) { WS().classes[Lower(name)] = proc; }

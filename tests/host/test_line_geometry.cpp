@@ -44,16 +44,26 @@ TEST(LineGeometry, DistanceFromAPointToALine) {
     EXPECT_EQ(foot.x, 1.0);
 }
 
-// The largest distance of the spline from the polyline, sampled finely.
+// The largest distance of the spline from the polyline, sampled finely. The lines follow the
+// curve in order, so each sample looks among the lines around where the one before found its
+// nearest (a bound from above on the distance from all of them).
 double Deviation(const SplineCurve& curve, const CArray<l_3d>& lines) {
     const std::vector<double> range = camhost::SplineKnotBreaks(curve);
+    constexpr int kSamples = 2000;
+    const INT_PTR reach = lines.GetSize() / kSamples * 4 + 64;
     double worst = 0;
-    for (int i = 0; i <= 2000; ++i) {
-        const P3D on = camhost::SplinePoint(curve, range.front() + (range.back() - range.front()) * i / 2000.0);
+    INT_PTR last = 0;
+    for (int i = 0; i <= kSamples; ++i) {
+        const P3D on = camhost::SplinePoint(curve, range.front() + (range.back() - range.front()) * i / kSamples);
         double nearest = HUGE_VAL;
-        for (INT_PTR k = 0; k < lines.GetSize(); ++k) {
+        const INT_PTR from = std::max<INT_PTR>(0, last - reach), to = std::min(lines.GetSize(), last + reach);
+        for (INT_PTR k = from; k < to; ++k) {
             p_3d foot;
-            nearest = std::min(nearest, dist_p_line_3d(on, lines[k], foot, false));
+            const double d = dist_p_line_3d(on, lines[k], foot, false);
+            if (d < nearest) {
+                nearest = d;
+                last = k;
+            }
         }
         worst = std::max(worst, nearest);
     }
@@ -138,6 +148,91 @@ TEST(LineGeometry, SplineBreakingRefusesWhatItCannotDoAndStaysBounded) {
         for (INT_PTR i = 0; i < finest.GetSize(); ++i)
             ASSERT_EQ(std::memcmp(&finest[i], &lines[i], sizeof(l_3d)), 0) << i;
     }
+}
+
+// The Bezier control points, in the curve's parameter 0..1, of a polynomial of the given
+// coefficients (lowest power first).
+std::vector<double> BezierOfPolynomial(const std::vector<double>& power) {
+    const int n = static_cast<int>(power.size()) - 1;
+    auto choose = [](int a, int b) {
+        double c = 1;
+        for (int i = 1; i <= b; ++i) c = c * (a - b + i) / i;
+        return c;
+    };
+    std::vector<double> bezier(n + 1, 0.0);
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= j; ++i) bezier[j] += choose(j, i) / choose(n, i) * power[i];
+    return bezier;
+}
+
+// x = t, y = k t (1 - t) (t - 1/4) (t - 1/2) (t - 3/4): on its chord at the quarter points, and
+// 3.5 off it between them for k = 1000.
+SplineCurve QuarterWave() {
+    const double k = 1000;
+    // t (1 - t) (t - 1/4) (t - 1/2) (t - 3/4), expanded.
+    const std::vector<double> y = {0, -3.0 / 32 * k, 25.0 / 32 * k, -70.0 / 32 * k, 2.5 * k, -k};
+    const std::vector<double> by = BezierOfPolynomial(y);
+    SplineCurve curve;
+    curve.degree = 5;
+    for (int j = 0; j <= 5; ++j) curve.points.push_back({j / 5.0, by[j], 0});
+    return curve;
+}
+
+struct CurvedCase {
+    const char* name;
+    SplineCurve curve;
+};
+
+std::vector<CurvedCase> CurvedSplines() {
+    std::vector<CurvedCase> cases;
+    cases.push_back({"degree 5, on its chord at the quarter points", QuarterWave()});
+    SplineCurve heavy;  // a weight that pulls the curve hard towards its middle point
+    heavy.degree = 2;
+    heavy.points = {{0, 0, 0}, {5, 20, 3}, {10, 0, 0}};
+    heavy.weights = {1, 40, 1};
+    cases.push_back({"degree 2, a heavy weight", heavy});
+    SplineCurve negative = heavy;  // every weight negated: the same curve
+    negative.weights = {-1, -40, -1};
+    cases.push_back({"degree 2, every weight negative", negative});
+    SplineCurve mixed = heavy;  // a negative weight, the denominator stays positive
+    mixed.weights = {1, -0.5, 1};
+    cases.push_back({"degree 2, weights of both signs", mixed});
+    SplineCurve zero = heavy;  // a weight of 0
+    zero.weights = {1, 0, 2};
+    cases.push_back({"degree 2, a weight of 0", zero});
+    SplineCurve wavy;  // several spans of uneven length, weights uneven
+    wavy.degree = 3;
+    for (int i = 0; i < 9; ++i) wavy.points.push_back({i * 2.0, (i % 3 - 1) * 6.0, (i % 2) * 1.5});
+    wavy.knots = {0, 0, 0, 0, 0.1, 0.15, 0.5, 0.55, 0.9, 1, 1, 1, 1};
+    wavy.weights = {1, 3, 0.2, 1, 7, 1, 0.5, 2, 1};
+    cases.push_back({"degree 3, uneven knots and weights", wavy});
+    SplineCurve high;  // degree 9, control points zigzagging in 3D
+    high.degree = 9;
+    for (int i = 0; i < 10; ++i) high.points.push_back({i * 1.0, (i % 2) * 30.0 - 15, (i % 3) * 8.0});
+    cases.push_back({"degree 9", high});
+    return cases;
+}
+
+// Every point of the curve, sampled densely, lies within the tolerance of the lines, for every
+// degree and weight; however small the tolerance, the count of lines stays bounded.
+TEST(LineGeometry, ACurvedSplineStaysWithinTheToleranceOfItsLines) {
+    for (const CurvedCase& c : CurvedSplines()) {
+        const ent e = SplineEntity(c.curve);
+        for (double tolerance : {0.01, 0.001, 0.0}) {
+            SCOPED_TRACE(std::string(c.name) + ", tolerance " + std::to_string(tolerance));
+            CArray<l_3d> lines;
+            ASSERT_TRUE(break_spline_const_error_lines(&e, tolerance, &lines));
+            ASSERT_LE(lines.GetSize(), 65536);
+            // At tolerance 0 the bound on lines stops the halving; the chords are then so short
+            // that the curve is within far less than the tolerances above.
+            EXPECT_LE(Deviation(c.curve, lines), tolerance > 0 ? tolerance : 1e-4);
+        }
+    }
+    // The first case leaves its single chord by 3.5: the lines are more than one.
+    const SplineCurve wave = QuarterWave();
+    CArray<l_3d> chord;
+    chord.Add(l_3d{{0, 0, 0}, {1, 0, 0}});
+    EXPECT_NEAR(Deviation(wave, chord), 3.5, 0.1);
 }
 
 struct StraightCase {

@@ -134,15 +134,16 @@ TEST_F(MergeAndMoveTest, AMergeThatCannotFitOrLoadChangesNothing) {
     EXPECT_TRUE(kelvotest::TranscriptHas("entity ids left")) << kelvotest::TranscriptText();
 }
 
-// A part whose own view numbers or plane ids are all taken, written as a file (adding them one by
-// one through the host would take long): a line on level 2, and 32760 views or planes.
-std::string FullPart(bool views) {
+// A part whose own view numbers or plane ids are all taken (up to `last`), written as a file
+// (adding them one by one through the host would take long): a line on level 2, and the views or
+// planes from 8 to last.
+std::string FullPart(bool views, int last = 32767) {
     std::string text = R"({"format": "kelvo-part", "version": 1, "units": "mm",
       "levels": [{"number": 2, "name": "Base"}],
       "entities": [{"id": 1, "kind": "line", "level": 2, "start": [0, 0, 0], "end": [1, 0, 0]}],
       )";
     text += views ? "\"views\": [" : "\"planes\": [";
-    for (int n = 8; n <= 32767; ++n) {
+    for (int n = 8; n <= last; ++n) {
         if (n > 8) text += ",\n";
         text += views ? "{\"number\": " + std::to_string(n) + ", \"matrix\": [[0, 1, 0], [-1, 0, 0], [0, 0, 1]]}"
                       : "{\"id\": " + std::to_string(n) + ", \"name\": \"P\", \"view\": 1, \"origin\": [" +
@@ -228,6 +229,68 @@ TEST_F(MergeAndMoveTest, AMergeThatCannotBringEverythingBringsNothingAndSaysWhy)
     EXPECT_EQ(part.Planes().GetPlanePtrs(false).back()->GetName(), CString(u"Tilted"));
 }
 
+// Two planes of their own: with one plane id left, the first comes in and the second cannot.
+const char* const kTwoPlanesSource = R"({"format": "kelvo-part", "version": 1, "units": "mm",
+  "planes": [{"id": 8, "name": "T1", "view": 1, "origin": [1, 0, 0]},
+             {"id": 9, "name": "T2", "view": 1, "origin": [2, 0, 0]}],
+  "entities": [{"id": 1, "kind": "point", "level": 1, "point": [1, 2, 3]}]})";
+
+// A merge the host refuses, run in a transaction as the fixture merge runs it, leaves no undo
+// step: the person's next Undo takes back what was done before. The transcript says only what
+// stays: no plane that came in and went again.
+TEST_F(MergeAndMoveTest, ARefusedMergeLeavesNoUndoStepAndAnnouncesNothingItTookBack) {
+    struct Case {
+        const char* name;
+        std::string part;
+        const char* source;
+        const char* why;
+    } cases[] = {
+        {"every view number is taken, the file has a view of its own", FullPart(true), kTiltedSource,
+         "no view number is free"},
+        {"one plane id is left, the file brings two planes", FullPart(false, 32766), kTwoPlanesSource,
+         "no plane id is free"},
+    };
+    const std::string dir = kelvotest::TempDir("merge-refused-undo");
+    auto files = Mastercam::CHookAPI::IO::GetFileManager();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kelvotest::WriteText(dir + "/part.kpart", c.part);
+        kelvotest::WriteText(dir + "/source.kpart", c.source);
+        ASSERT_TRUE(camhost::LoadPartFile(dir + "/part.kpart"));
+        camhost::Part& part = camhost::CurrentPart();
+        UndoTransStart();
+        ASSERT_TRUE(part.AddEntity(parttest::Line(0, 1, 1, 1), false));
+        UndoTransCommit();
+
+        camhost::ClearTranscript();
+        UndoTransStart();
+        EXPECT_FALSE(files->MergeFile(Wide(dir + "/source.kpart"), nullptr));
+        UndoTransCommit();
+        EXPECT_TRUE(kelvotest::TranscriptHas(c.why)) << kelvotest::TranscriptText();
+        EXPECT_FALSE(kelvotest::TranscriptHas(" added, comment")) << kelvotest::TranscriptText();
+        EXPECT_EQ(part.UndoStepCount(), 1);
+
+        const camhost::ScriptParse undo = camhost::ParseScript("undo\n", "s");
+        ASSERT_TRUE(undo.ok);
+        camhost::ClearTranscript();
+        camhost::RunScript(undo.steps, dir);
+        EXPECT_TRUE(kelvotest::TranscriptHas("undo: took back the last step (1 entity added, 0 deleted"))
+            << kelvotest::TranscriptText();
+        EXPECT_EQ(ListIds(), (std::vector<int>{1}));
+    }
+
+    // Where the merge is kept, each plane it brought is announced once.
+    kelvotest::WriteText(dir + "/part.kpart", FullPart(false, 32765));
+    ASSERT_TRUE(camhost::LoadPartFile(dir + "/part.kpart"));
+    camhost::ClearTranscript();
+    UndoTransStart();
+    EXPECT_TRUE(files->MergeFile(Wide(dir + "/source.kpart"), nullptr));
+    UndoTransCommit();
+    EXPECT_TRUE(kelvotest::TranscriptHas("plane 32766 \"T1\" added")) << kelvotest::TranscriptText();
+    EXPECT_TRUE(kelvotest::TranscriptHas("plane 32767 \"T2\" added")) << kelvotest::TranscriptText();
+    EXPECT_EQ(camhost::CurrentPart().UndoStepCount(), 1);
+}
+
 TEST_F(MergeAndMoveTest, TranslateMovesEveryKindAndLeavesTheOriginalsMarked) {
     camhost::Part& part = camhost::CurrentPart();
     part.AddEntity(parttest::Line(0, 0, 1, 0), false);
@@ -291,6 +354,61 @@ TEST_F(MergeAndMoveTest, TranslateMovesEveryKindAndLeavesTheOriginalsMarked) {
     translate_silent(&none, true, 2, p_3d{0, 0, 0}, p_3d{1, 0, 0}, 1, 1, &ok, false);
     EXPECT_FALSE(ok);
     EXPECT_EQ(ListIds().size(), count);
+}
+
+// A translate whose vector is not finite, or that would take one of the selected entities beyond
+// the finite numbers, moves none of them: no entity added, the selection as it was, no undo step,
+// and the transcript says why.
+TEST_F(MergeAndMoveTest, ATranslateThatIsNotFiniteMovesNothing) {
+    const double nan = std::nan(""), inf = HUGE_VAL, big = 1e308;
+    struct Case {
+        const char* name;
+        p_3d from, to;
+        const char* why;
+    } cases[] = {
+        {"the vector's end is not a number", {0, 0, 0}, {nan, nan, nan}, "the vector (nan, nan, nan) is not finite"},
+        {"the start is infinite", {0, inf, 0}, {0, 0, 0}, "the vector (0.0000, -inf, 0.0000) is not finite"},
+        {"both ends infinite: no number", {inf, 0, 0}, {inf, 0, 0}, "the vector ("},
+        {"the far line leaves the finite numbers", {0, 0, 0}, {big, 0, 0},
+         "entity 3 cannot be moved (line end point is not finite); nothing moved of 4 selected entities"},
+        {"the far spline leaves them the other way", {0, 0, 0}, {0, -big, 0},
+         "entity 4 cannot be moved (spline point is not finite)"},
+    };
+    camhost::Part& part = camhost::CurrentPart();
+    ASSERT_TRUE(part.AddEntity(parttest::Line(0, 0, 1, 0), false));
+    ent point{};
+    point.kind = ENT_POINT;
+    point.level = 1;
+    point.u.pt = {1, 1, 1};
+    ASSERT_TRUE(part.AddEntity(point, false));
+    ASSERT_TRUE(part.AddEntity(parttest::Line(0, 0, big, 0), false));
+    SplineCurve curve;
+    curve.degree = 1;
+    curve.points = {{0, 0, 0}, {0, -big, 0}};
+    ent spline{};
+    spline.kind = ENT_SPLINE;
+    spline.level = 1;
+    spline.u.sp.curve = &curve;
+    ASSERT_TRUE(part.AddEntity(spline, false));
+    set_clr_sel_bits_all(SEL_SELECTED, 0, 0, 1, 0x19058F, false, false);
+    part.SetChanged(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        camhost::ClearTranscript();
+        DB_LIST_ENT* none = nullptr;
+        bool ok = true;
+        UndoTransStart();
+        translate_silent(&none, true, 1, c.from, c.to, 1, 1, &ok, false);
+        UndoTransCommit();
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(kelvotest::TranscriptHas(std::string("translate: ") + c.why)) << kelvotest::TranscriptText();
+        EXPECT_TRUE(kelvotest::TranscriptHas("nothing moved")) << kelvotest::TranscriptText();
+        EXPECT_EQ(ListIds(), (std::vector<int>{1, 2, 3, 4}));
+        EXPECT_EQ(parttest::WalkIds(SEL_SELECTED, 0x19058F), (std::vector<int>{1, 2, 3, 4}));
+        EXPECT_EQ(part.NextId(), 5);
+        EXPECT_FALSE(part.IsChanged());
+        EXPECT_EQ(part.UndoStepCount(), 0);
+    }
 }
 
 TEST_F(MergeAndMoveTest, HostCommandsByNameRecordTheSelection) {

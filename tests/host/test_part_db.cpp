@@ -202,6 +202,77 @@ TEST_F(NewPartDbTest, StoreEntRefusesRecordsItCannotHold) {
     EXPECT_EQ(camhost::CurrentPart().EntityCount(), 0);
 }
 
+// A number that is not finite never enters the part: store_ent refuses the record, says why in the
+// transcript, and the part stays as it was (its ids, its next id, its changed flag).
+TEST_F(NewPartDbTest, StoreEntRefusesNumbersThatAreNotFiniteAndSaysWhy) {
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    SplineCurve curve;
+    curve.degree = 1;
+    curve.points = {{0, 0, 0}, {1, 0, 0}};
+    MeshSurface mesh;
+    mesh.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    mesh.triangles = {0, 1, 2};
+    struct Case {
+        const char* name;
+        std::function<void(ent&, SplineCurve&, MeshSurface&)> spoil;  // on a good line, spline or mesh
+        int kind;
+        const char* why;
+    } cases[] = {
+        {"point", [&](ent& e, SplineCurve&, MeshSurface&) { e.kind = ENT_POINT; e.u.pt = {1, nan, 0}; }, ENT_POINT,
+         "point is not finite"},
+        {"line end", [&](ent& e, SplineCurve&, MeshSurface&) { e.u.li.ep2.z = -inf; }, ENT_LINE,
+         "line end point is not finite"},
+        {"arc centre", [&](ent& e, SplineCurve&, MeshSurface&) { e.u.ar.c.x = inf; }, ENT_ARC, "arc value is not finite"},
+        {"arc radius", [&](ent& e, SplineCurve&, MeshSurface&) { e.u.ar.r = nan; }, ENT_ARC, "arc value is not finite"},
+        {"arc sweep", [&](ent& e, SplineCurve&, MeshSurface&) { e.u.ar.sw = inf; }, ENT_ARC, "arc value is not finite"},
+        {"spline point", [&](ent&, SplineCurve& c, MeshSurface&) { c.points[1].y = nan; }, ENT_SPLINE,
+         "spline point is not finite"},
+        {"spline knot", [&](ent&, SplineCurve& c, MeshSurface&) { c.knots = {0, 0, inf, inf}; }, ENT_SPLINE,
+         "spline knot or weight is not finite"},
+        {"spline weight", [&](ent&, SplineCurve& c, MeshSurface&) { c.weights = {1, nan}; }, ENT_SPLINE,
+         "spline knot or weight is not finite"},
+        {"mesh vertex", [&](ent&, SplineCurve&, MeshSurface& m) { m.vertices[2].x = -inf; }, ENT_MESH,
+         "mesh vertex is not finite"},
+    };
+    camhost::Part& part = camhost::CurrentPart();
+    ent kept = Line(0, 0, 1, 1);
+    bool ok = false;
+    store_ent(&kept, nullptr, 0, 0, 0, 0, &ok, false);
+    ASSERT_TRUE(ok);
+    part.SetChanged(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SplineCurve spoiledCurve = curve;
+        MeshSurface spoiledMesh = mesh;
+        ent e = Line(0, 0, 2, 2);
+        if (c.kind == ENT_ARC) {
+            e.kind = ENT_ARC;
+            e.u.ar = a_3d{};
+            e.u.ar.r = 1;
+            e.u.ar.sw = 1;
+            e.u.ar.view = 1;
+        } else if (c.kind == ENT_SPLINE) {
+            e.kind = ENT_SPLINE;
+            e.u.sp.curve = &spoiledCurve;
+        } else if (c.kind == ENT_MESH) {
+            e.kind = ENT_MESH;
+            e.u.mesh.mesh = &spoiledMesh;
+        }
+        c.spoil(e, spoiledCurve, spoiledMesh);
+        camhost::ClearTranscript();
+        DB_LIST_ENT* node = reinterpret_cast<DB_LIST_ENT*>(1);
+        ok = true;
+        store_ent(&e, &node, 0, 0, 0, 0, &ok, false);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(node, nullptr);
+        EXPECT_TRUE(kelvotest::TranscriptHas(std::string("store_ent: the entity is not stored: ") + c.why))
+            << kelvotest::TranscriptText();
+        EXPECT_EQ(ListIds(), (std::vector<int>{1}));
+        EXPECT_EQ(part.NextId(), 2);
+        EXPECT_FALSE(part.IsChanged());
+    }
+}
+
 // The part changes of one transaction: a new line, a deleted point and a moved line.
 DB_LIST_ENT* ChangeThePart() {
     ent line = Line(0, 0, 5, 5);

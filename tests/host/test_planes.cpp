@@ -88,6 +88,27 @@ TEST_F(NewPartPlanesTest, AMissingViewLeavesThePointAndAnswersFalse) {
     ExpectNear(world, P3D(1, 2, 3));
 }
 
+// A plane origin that is not finite never enters the part: a plane added with one is refused, a
+// stored plane keeps its own origin, and the transcript says why.
+TEST_F(NewPartPlanesTest, APlaneOriginThatIsNotFiniteIsRefused) {
+    MastercamPlanes& planes = Cnc::Globals::Planes::GetPlanes();
+    Plane* stored = planes.Add(TiltedPlane(), true);
+    ASSERT_NE(stored, nullptr);
+    const size_t count = planes.GetPlanePtrs(false).size();
+    const P3D bad[] = {{std::nan(""), 0, 0}, {0, HUGE_VAL, 0}, {0, 0, -HUGE_VAL}};
+    for (const P3D& origin : bad) {
+        camhost::ClearTranscript();
+        const Plane plane(CString(u"Far"), TiltedPlane().GetMatrix33(), origin, PlaneType::Construction);
+        EXPECT_EQ(planes.Add(plane, true), nullptr);
+        EXPECT_TRUE(kelvotest::TranscriptHas("the plane \"Far\" is not added: its origin")) << kelvotest::TranscriptText();
+        EXPECT_EQ(planes.GetPlanePtrs(false).size(), count);
+
+        EXPECT_FALSE(stored->SetOriginPoint(origin));
+        ExpectNear(stored->GetOriginPoint(), P3D(0, 0, 5));
+        EXPECT_TRUE(kelvotest::TranscriptHas(": the origin (")) << kelvotest::TranscriptText();
+    }
+}
+
 TEST(ViewNoTest, KeepsValuesFromMinusEightUp) {
     EXPECT_EQ(ViewNo(-9).Get(), 0);
     EXPECT_EQ(ViewNo(-8).Get(), -8);

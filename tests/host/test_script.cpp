@@ -29,6 +29,8 @@ TEST(SessionScript, LineItCannotReadIsAnErrorWithFileAndLineAndNothingIsKept) {
         {"action before any run", "click 1\n", "demo.kelvo:1: a user action needs a run before it: click"},
         {"open the quote", "run A.m_main\ntype 1001 \"abc\n", "demo.kelvo:2: a quoted text is not closed"},
         {"bad id", "run A.m_main\nclick OKAY\n", "demo.kelvo:2: not a control id: OKAY"},
+        {"escape of no two hexadecimal digits", "run A.m_main\ntype 1001 \"a\\x4\"\n", "demo.kelvo:2: unknown escape \\x"},
+        {"unknown escape", "run A.m_main\ntype 1001 \"a\\q\"\n", "demo.kelvo:2: unknown escape \\q"},
         {"command without export", "run Sparvel\n", "demo.kelvo:1: a command is Module.export: Sparvel"},
         {"missing argument", "open\n", "demo.kelvo:1: expects open <part file>"},
         {"bad answer", "run A.m_main\nanswer perhaps\n", "demo.kelvo:2: unknown answer perhaps"},
@@ -217,6 +219,57 @@ TEST(SessionScript, QuotedItemIsItsTextAndAnUnquotedNumberItsPosition) {
         EXPECT_EQ(dialog.Outcome(action.verb), c.outcome) << kelvotest::TranscriptText();
         // The transcript writes the line as it reads back.
         EXPECT_TRUE(kelvotest::TranscriptHas(std::string("user: ") + c.line)) << kelvotest::TranscriptText();
+    }
+}
+
+// Every action the transcript writes reads back, through the script reader, as the same action:
+// the same verb and words, each a number or a text as it was.
+TEST(SessionScript, TheTranscriptLineOfAnActionReadsBackAsTheSameAction) {
+    const struct {
+        const char* verb;
+        std::vector<std::string> args;
+        std::vector<bool> quoted;
+        const char* line;  // what the transcript writes, where the case pins it
+    } cases[] = {
+        {"select", {"18026", "#x"}, {false, true}, "select 18026 \"#x\""},
+        {"type", {"1001", "two\nlines"}, {false, true}, "type 1001 \"two\\nlines\""},
+        {"type", {"1001", "cr\rhere"}, {false, true}, "type 1001 \"cr\\rhere\""},
+        {"type", {"1001", "a \x01 b"}, {false, true}, "type 1001 \"a \\x01 b\""},
+        {"type", {"1001", "a\x01"}, {false, true}, "type 1001 \"a\\x01\""},
+        {"type", {"1001", "#"}, {false, false}, "type 1001 \"#\""},
+        {"type", {"1001", "a#b"}, {false, false}, "type 1001 a#b"},
+        {"type", {"1001", ""}, {false, true}, "type 1001 \"\""},
+        {"type", {"1001", " "}, {false, true}, nullptr},
+        {"type", {"1001", "tab\there"}, {false, true}, nullptr},
+        {"type", {"1001", "\x1b[0m\x7f\x1f"}, {false, true}, nullptr},
+        {"type", {"1001", std::string("nul\0here", 8)}, {false, true}, nullptr},
+        {"type", {"1001", "say \"hi\""}, {false, true}, nullptr},
+        {"type", {"1001", "C:\\dir\\"}, {false, true}, nullptr},
+        {"type", {"1001", "\\x41\\n"}, {false, true}, nullptr},
+        {"type", {"1001", "\"#"}, {false, true}, nullptr},
+        {"type", {"1001", "\xc3\xa9t\xc3\xa9 \xe2\x82\xac"}, {false, true}, nullptr},
+        {"select", {"11", "08"}, {false, true}, "select 11 \"08\""},
+        {"select", {"11", "08"}, {false, false}, "select 11 08"},
+        {"edit-label", {"13", "-1", "new\nname #2"}, {false, true, true}, nullptr},
+        {"choose-file", {"$DOCUMENTS/a b/#c.kpart"}, {true}, nullptr},
+    };
+    for (const auto& c : cases) {
+        const camhost::UserAction written{c.verb, camhost::ActionArgs(c.args, c.quoted), "test"};
+        const std::string line = written.Text();
+        SCOPED_TRACE(line);
+        if (c.line) {
+            EXPECT_EQ(line, c.line);
+        }
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos);
+        const camhost::ScriptParse p = camhost::ParseScript("run A.m_main\n" + line + "\n", "s");
+        ASSERT_TRUE(p.ok) << p.error;
+        ASSERT_EQ(p.steps.size(), 1u);
+        ASSERT_EQ(p.steps[0].actions.size(), 1u);
+        const camhost::UserAction& read = p.steps[0].actions[0];
+        EXPECT_EQ(read.verb, written.verb);
+        EXPECT_EQ(static_cast<const std::vector<std::string>&>(read.args), c.args);
+        for (size_t i = 0; i < c.args.size(); ++i) EXPECT_EQ(read.args.Number(i), written.args.Number(i)) << i;
+        EXPECT_EQ(read.Text(), line);
     }
 }
 

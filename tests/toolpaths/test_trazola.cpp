@@ -192,7 +192,8 @@ TEST_F(TrazolaTest, EnterOnAnEmptyPolylineAsksAndEndsWithNo) {
     Run({"number", "graphics-key enter", "answer no"});
     EXPECT_TRUE(kelvotest::TranscriptHas("msgbox: \"Sketch another polyline?\""));
     EXPECT_TRUE(Lines().empty());
-    EXPECT_EQ(camhost::CurrentPart().UndoStepCount(), 1);
+    // The transaction is committed, but it changed nothing: no undo step.
+    EXPECT_EQ(camhost::CurrentPart().UndoStepCount(), 0);
     EXPECT_EQ(camhost::CurrentPart().OpenTransactions(), 0);
 }
 

@@ -34,8 +34,13 @@ KELVO_PLATFORM_API void KelvoSetUserAgent(KelvoUserAgent* agent);
 KELVO_PLATFORM_API KelvoUserAgent* KelvoGetUserAgent();
 KELVO_PLATFORM_API void KelvoRecord(const std::string& category, const std::string& text);
 // A UTF-8 text in double quotes for a transcript line, with quotes, backslashes and control
-// characters escaped, so that it stays on its line.
+// characters escaped (\" \\ \n \r \t, the others \xHH), so that it stays on its line and
+// KelvoUnquote reads it back.
 KELVO_PLATFORM_API std::string KelvoQuote(const std::string& utf8);
+// Reads the quoted text that starts at line[at] (its opening quote) with KelvoQuote's escapes into
+// *text, and moves `at` past its closing quote; false, with the reason in *error, for an escape
+// it does not know or a text that is not closed.
+KELVO_PLATFORM_API bool KelvoUnquote(const std::string& line, size_t& at, std::string& text, std::string& error);
 
 // What a person does to a window. Each answers false, and changes nothing, when the window is
 // missing, hidden or disabled, as a real click on it would do nothing.
