@@ -21,7 +21,13 @@
 #include <set>
 #include <sstream>
 
+#include <unistd.h>
+
+#include <sqlite3.h>
+
 #include "Fixture.h"
+#include "cam_db.h"
+#include "machining/machining.h"
 #include "part/part_file.h"
 #include "session/session.h"
 #include "session/transcript.h"
@@ -132,6 +138,7 @@ struct Case {
 // ---- one family of dialogs ----
 
 struct Family {
+    Family(std::string n, std::string m, int d) : name(std::move(n)), module(std::move(m)), dialog(d) {}
     std::string name;
     std::string module;
     int dialog = 0;  // the template walked
@@ -139,9 +146,8 @@ struct Family {
     std::function<void()> reset;
     // After the module's command starts: to the state walked.
     std::vector<std::string> open;
-    // Values for a field; fields not named get the defaults.
+    // The checked fields and the values typed into each: refused ones and an accepted, changed one.
     std::map<int, std::vector<std::string>> values;
-    std::vector<std::string> defaultValues = {"12,5", "abc", "7"};
     // Ways of leaving a field besides Tab, Shift-Tab, a click on another field and a press on Cancel
     // that slides off: a nested dialog opened and closed, the field disabled by what governs it
     // (after a press on Cancel that slid off, the one way a field that refuses can be left for it).
@@ -267,7 +273,7 @@ Outcome RunCase(const Family& f, kelvotest::Library& module, const Case& c, bool
         if (c.field && !f.commitDialog) {
             // F mended, then stored.
             std::string good;
-            for (const auto& v : f.values.count(c.field) ? f.values.at(c.field) : f.defaultValues)
+            for (const auto& v : f.values.at(c.field))
                 if (f.valid(c.field, v)) good = v;
             actions.push_back("type " + std::to_string(c.field) + " \"" + good + "\"");
             actions.push_back("key tab");
@@ -315,13 +321,15 @@ std::vector<std::string> Between(const Outcome& o, const Look* from, const Look*
                                     o.lines.begin() + static_cast<long>(end));
 }
 
-bool SameShown(const Look& a, const Look& b) {
+// Whether two looks show the same, but for the check of the box pressed (which turns as it is
+// pressed, before its dialog hears of it).
+bool SameShown(const Look& a, const Look& b, int pressed) {
     if (a.controls.size() != b.controls.size()) return false;
     for (const auto& [id, s] : a.controls) {
         auto it = b.controls.find(id);
         if (it == b.controls.end()) return false;
         const Shown& t = it->second;
-        if (s.text != t.text || s.check != t.check || s.selected != t.selected || s.items != t.items ||
+        if (s.text != t.text || (s.check != t.check && id != pressed) || s.selected != t.selected || s.items != t.items ||
             s.enabled != t.enabled)
             return false;
     }
@@ -387,7 +395,9 @@ void CheckStep(const Family& f, const Case& c, const Outcome& o, const Look* bef
         faults.push_back("(c) " + step + ": the refused text stays in " + std::to_string(c.field) +
                          " but the focus is on " + std::to_string(after->focus));
     }
-    if (before && step == "command" && !SameShown(*before, *after))
+    int pressed = 0;
+    if (c.command.actions.size() == 1 && c.command.name.rfind("click ", 0) == 0) pressed = std::stoi(c.command.name.substr(6));
+    if (before && step == "command" && !SameShown(*before, *after, pressed))
         faults.push_back("(c) command: refused, yet the dialog changed what it shows");
 }
 
@@ -479,9 +489,14 @@ void Walk(const Family& f) {
     const Look* open = Tagged(first, "open");
     ASSERT_TRUE(open && open->dialog == f.dialog) << f.name << ": the dialog did not open\n"
                                                   << kelvotest::TranscriptText();
+    // The checked fields: those the table gives values for, each of which the dialog must show as
+    // a field the person can type into. The dialog's other edits take any text.
     std::vector<int> fields;
-    for (const auto& [id, s] : open->controls)
-        if (IsField(s)) fields.push_back(id);
+    for (const auto& [id, values] : f.values) {
+        auto it = open->controls.find(id);
+        EXPECT_TRUE(it != open->controls.end() && IsField(it->second)) << f.name << ": no field " << id;
+        fields.push_back(id);
+    }
     const std::vector<Step> commands = Commands(f, *open);
 
     std::vector<Case> cases;
@@ -497,7 +512,7 @@ void Walk(const Family& f) {
     };
     for (const auto& command : commands) addCommand(Case{0, "", {}, command, ""});
     for (int field : fields)
-        for (const auto& value : f.values.count(field) ? f.values.at(field) : f.defaultValues)
+        for (const auto& value : f.values.at(field))
             for (const auto& way : Ways(f, *open, field))
                 for (const auto& command : commands) addCommand(Case{field, value, way, command, ""});
 
@@ -542,7 +557,18 @@ class DialogWalk : public testing::Test {
 protected:
     void SetUp() override {
         m_previous = KelvoCommonDocumentsFolder();
-        m_root = kelvotest::TempDir(testing::UnitTest::GetInstance()->current_test_info()->name());
+        const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        // Thousands of runs each write their files and flush them to the disk: a folder in memory
+        // where the machine has one.
+        std::error_code ec;
+        m_memory = "/dev/shm/kelvo-walk-" + std::to_string(::getpid()) + "/" + name;
+        fs::remove_all(m_memory, ec);
+        if (fs::create_directories(m_memory, ec) && !ec) {
+            m_root = m_memory;
+        } else {
+            m_memory.clear();
+            m_root = kelvotest::TempDir(name);
+        }
         m_documents = m_root + "/documents";
         fs::create_directories(m_documents + "/Kelvo/fixtures");
         KelvoSetCommonDocumentsFolder(m_documents.c_str());
@@ -550,8 +576,10 @@ protected:
     void TearDown() override {
         KelvoSetCommonDocumentsFolder(m_previous.c_str());
         camhost::NewPart();
+        std::error_code ec;
+        if (!m_memory.empty()) fs::remove_all(fs::path(m_memory).parent_path(), ec);
     }
-    std::string m_previous, m_root, m_documents;
+    std::string m_previous, m_root, m_documents, m_memory;
 };
 
 // ---- the fixture editor ----
@@ -665,10 +693,7 @@ TEST_F(DialogWalk, TheFixtureEditor) {
     }
     fs::copy_file(kelvotest::DataPath("parts/clamps.kpart"), m_root + "/clamps.kpart");
 
-    Family f;
-    f.name = "fixture editor";
-    f.module = "Clampora";
-    f.dialog = 29321;
+    Family f("fixture editor", "Clampora", 29321);
     f.reset = [&] {
         for (const auto& e : fs::directory_iterator(setup)) fs::remove(e.path());
         WriteFixture(saved, fixture);
@@ -772,10 +797,7 @@ TEST_F(DialogWalk, TheRenamerOptions) {
     put(5);
     for (uint32_t v : {18036u, 1u, 0u, 0u, 0u}) put(v);
 
-    Family f;
-    f.name = "renamer options";
-    f.module = "Retikka";
-    f.dialog = 18030;
+    Family f("renamer options", "Retikka", 18030);
     f.reset = [&] {
         kelvotest::WriteText(cfg, stored);
         camhost::NewPart();
@@ -880,10 +902,7 @@ std::vector<StoredHead> ReadHeads(const std::string& bytes) {
 
 TEST_F(DialogWalk, TheHeadEditor) {
     const std::string cfg = m_documents + "/Kelvo/dentaro.cfg";
-    Family f;
-    f.name = "head editor";
-    f.module = "Dentaro";
-    f.dialog = 29001;
+    Family f("head editor", "Dentaro", 29001);
     f.reset = [&] {
         fs::remove(cfg);
         kelvotest::WriteText(cfg, "");
@@ -942,10 +961,7 @@ TEST_F(DialogWalk, TheHeadEditor) {
 
 TEST_F(DialogWalk, TheHeadList) {
     const std::string cfg = m_documents + "/Kelvo/dentaro.cfg";
-    Family f;
-    f.name = "head list";
-    f.module = "Dentaro";
-    f.dialog = 29000;
+    Family f("head list", "Dentaro", 29000);
     // Two heads stored through the list itself, once.
     {
         kelvotest::Library module(kelvotest::AddinPath("Dentaro"));
@@ -973,10 +989,7 @@ TEST_F(DialogWalk, TheHeadList) {
 TEST_F(DialogWalk, TheFixtureFolderSettings) {
     const std::string ini = m_documents + "/Kelvo/fixtures.ini";
     fs::create_directories(m_root + "/elsewhere");
-    Family f;
-    f.name = "fixture folder settings";
-    f.module = "Clampora";
-    f.dialog = 18026;
+    Family f("fixture folder settings", "Clampora", 18026);
     f.reset = [&] {
         fs::remove(ini);
         camhost::LoadPartFile(kelvotest::DataPath("parts/clamps.kpart"));
@@ -985,6 +998,266 @@ TEST_F(DialogWalk, TheFixtureFolderSettings) {
     f.inputs = {"choose-folder \"" + m_root + "/elsewhere\""};
     f.valid = [](int, const std::string&) { return true; };
     f.outputs = [ini] { return kelvotest::ReadText(ini); };
+    Walk(f);
+}
+
+// ---- the tool holder builder ----
+
+constexpr int kTolerance = 18045, kHolderName = 18048, kSegments = 18051;
+
+// The holders of a tool library, one line each: name, then the stages.
+std::string LibraryText(const std::string& path) {
+    std::string text;
+    if (!fs::exists(path)) return text;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_exec(
+            db,
+            "SELECT h.name, group_concat(printf('%.4f/%.4f/%.4f', s.first_diameter, s.second_diameter, s.height), ' ') "
+            "FROM holders h LEFT JOIN (SELECT * FROM holder_stages ORDER BY position) s ON s.holder_id = h.id "
+            "GROUP BY h.id ORDER BY h.id",
+            [](void* out, int, char** values, char**) {
+                *static_cast<std::string*>(out) += std::string(values[0] ? values[0] : "") + ": " +
+                                                   (values[1] ? values[1] : "") + "\n";
+                return 0;
+            },
+            &text, nullptr);
+    }
+    sqlite3_close(db);
+    return text;
+}
+
+TEST_F(DialogWalk, TheHolderBuilder) {
+    const std::string part = m_root + "/holder.kpart";
+    const std::string library = m_root + "/holders.tooldb";
+    const std::vector<std::string> pick = {"pick-entity 1 0 -4", "pick-chain 2"};
+    const std::vector<std::string> add = {"choose-file \"" + library + "\"", "answer ok"};
+    fs::copy_file(kelvotest::BinDir() + "/examples/parts/holder.kpart", part);
+
+    Family f("holder builder", "Gripanta", 29000);
+    f.reset = [&] {
+        fs::remove(library);
+        camhost::LoadPartFile(part);
+    };
+    f.open = {"click 18046", pick[0], pick[1]};
+    f.values = {{kTolerance, {"5 mm", "0.5", "0.05"}}};
+    f.commandInputs = {{"click 18046", pick}, {"click 18047", add}};
+    f.valid = [](int id, const std::string& text) {
+        double v = 0;
+        return Number(text, v) && v >= 0.02 && v <= 0.2;
+    };
+    f.outputs = [library] { return LibraryText(library); };
+
+    // What Select shows and Add stores at a tolerance taken in the ordinary way.
+    kelvotest::Library module(kelvotest::AddinPath("Gripanta"));
+    // By the tolerance's value, as the field shows it in any form.
+    std::map<double, std::pair<std::string, std::string>> reference;
+    auto toleranceOf = [](const std::string& text) {
+        double v = 0;
+        return Number(text, v) ? v : -1.0;
+    };
+    for (const char* tolerance : {"0.1", "0.05"}) {
+        f.reset();
+        Looks().clear();
+        Walked() = &f;
+        std::vector<std::string> actions = {"type 18045 " + std::string(tolerance), "key tab", "click 18046", pick[0],
+                                            pick[1], "walk-look", "click 18047"};
+        actions.insert(actions.end(), add.begin(), add.end());
+        kelvotest::Queue(actions);
+        camhost::Session::Current().BeginCommand();
+        module.Proc<CommandFn>("m_main")(nullptr);
+        camhost::Session::Current().Clear();
+        Walked() = nullptr;
+        ASSERT_EQ(Looks().size(), 1u) << kelvotest::TranscriptText();
+        reference[toleranceOf(tolerance)] = {Looks()[0].controls.at(kSegments).text, LibraryText(library)};
+    }
+    ASSERT_NE(reference[0.1].first, reference[0.05].first) << "the tolerances break the contour alike";
+
+    f.written = [&](const std::vector<Look>& looks, const std::string&, const std::string& final) {
+        std::ostringstream fault;
+        // Select shows the segments of the tolerance the field shows.
+        for (size_t i = 1; i < looks.size(); ++i) {
+            const Look& l = looks[i];
+            const Look& before = looks[i - 1];
+            if (l.dialog != f.dialog || before.dialog != f.dialog) continue;
+            const std::string& count = l.controls.at(kSegments).text;
+            if (count == before.controls.at(kSegments).text) continue;
+            const std::string& tolerance = before.controls.at(kTolerance).text;
+            auto it = reference.find(toleranceOf(tolerance));
+            if (it == reference.end())
+                fault << "Select broke the contour while the tolerance shows \"" << tolerance << "\"; ";
+            else if (it->second.first != count)
+                fault << "Select shows \"" << count << "\" at tolerance " << tolerance << "; ";
+        }
+        if (final.empty()) return fault.str();
+        const int k = LastLookBefore(looks, f.dialog, final);
+        if (k < 0) return fault.str() + "a holder was added before the builder showed anything";
+        const Look& l = looks[static_cast<size_t>(k)];
+        const std::string& tolerance = l.controls.at(kTolerance).text;
+        auto it = reference.find(toleranceOf(tolerance));
+        const std::string name = l.controls.at(kHolderName).text;
+        if (it == reference.end()) {
+            fault << "a holder was added while the tolerance shows \"" << tolerance << "\"; ";
+        } else {
+            std::string expected = it->second.second;
+            const std::string shownName = "holder: ";
+            if (expected.rfind(shownName, 0) == 0) expected = name + ": " + expected.substr(shownName.size());
+            if (final != expected) fault << "added " << final << " where the dialog shows " << expected << "; ";
+        }
+        return fault.str();
+    };
+    Walk(f);
+}
+
+// ---- the fixture merge ----
+
+constexpr int kMergeList = 18007, kMergeOffset = 18012;
+
+std::string MergedPoints() {
+    std::ostringstream text;
+    for (DB_LIST_ENT* n = Cnc::Globals::Database::DbStart(); n; n = n->next) {
+        const ent& e = *n->eptr;
+        if (e.kind == ENT_POINT && e.level == 10) text << e.u.pt.x << " " << e.u.pt.y << " " << e.u.pt.z << "\n";
+    }
+    return text.str();
+}
+
+TEST_F(DialogWalk, TheFixtureMerge) {
+    const std::string setup = m_documents + "/Kelvo/fixtures";
+    const std::string parts = m_documents + "/Kelvo/parts";
+    fs::create_directories(parts);
+    const std::u16string ini = KelvoUtf8ToUtf16(m_documents + "/Kelvo/fixtures.ini");
+    WritePrivateProfileStringW(u"parts directory", u"dir", KelvoUtf8ToUtf16(parts).c_str(), ini.c_str());
+    kelvotest::WriteText(parts + "/vise.kpart",
+                         "{\"format\": \"kelvo-part\", \"version\": 1, \"units\": \"mm\", \"levels\": "
+                         "[{\"number\": 10, \"name\": \"Jaw\"}], \"entities\": [{\"id\": 1, \"kind\": \"point\", "
+                         "\"level\": 10, \"point\": [3, 4, 0]}]}");
+    // An open offset and a locked one.
+    for (auto [name, offset, locked] : {std::tuple{"a", 0.0, false}, std::tuple{"b", 5.0, true}}) {
+        Fixture fixture;
+        fixture.name = CString(KelvoUtf8ToUtf16(name).c_str());
+        fixture.partName = u"vise";
+        fixture.offset = offset;
+        fixture.offsetLocked = locked;
+        fixture.rangeMax = 100;
+        FixtureComponent c;
+        c.name = u"Jaw";
+        c.levels = {10};
+        c.x = 3;
+        c.y = 4;
+        c.kind = 0;
+        fixture.components.push_back(c);
+        WriteFixture(setup + "/" + name + ".smk", fixture);
+    }
+
+    Family f("fixture merge", "Jigvanta", 29322);
+    f.reset = [&] {
+        camhost::NewPart();
+        op_group* group = camhost::CurrentMachining().AddMachineGroup(u"Machine Group-1", MACHINE_MILL);
+        group->stock.shape = 0;
+        group->stock.x_size = 100;
+        group->stock.y_size = 60;
+        group->stock.z_size = 20;
+        group->stock.origin = p_3d{0, 0, 0};
+        group->stock.StockOriginAnchor = 1;
+    };
+    f.values = {{kMergeOffset, {"12,5", "7"}}};
+    f.ways = {{"disabled: a locked fixture chosen", {kMergeOffset}, {"focus 2", "select 18007 1"}}};
+    f.rows = {{kMergeList, 1}};
+    f.inputs = {"choose-folder \"" + setup + "\""};
+    f.valid = [](int, const std::string& text) {
+        double v = 0;
+        return Number(text, v) && v >= -1000 && v <= 1000;
+    };
+    f.outputs = [] { return MergedPoints(); };
+    f.written = [&](const std::vector<Look>& looks, const std::string& initial, const std::string& final) {
+        if (final == initial) return std::string();
+        const int k = LastLookBefore(looks, f.dialog, final);
+        if (k < 0) return std::string("merged before the dialog showed anything");
+        const Look& l = looks[static_cast<size_t>(k)];
+        // The open fixture's offset as the field shows it, the locked one's as its file holds it.
+        const Shown& list = l.controls.at(kMergeList);
+        const bool locked = list.selected == 1;
+        double offset = 5;
+        if (!locked && !Number(l.controls.at(kMergeOffset).text, offset))
+            return "merged while the offset shows \"" + l.controls.at(kMergeOffset).text + "\"";
+        std::istringstream merged(final.substr(initial.size()));
+        double x, y, z;
+        std::ostringstream fault;
+        while (merged >> x >> y >> z)
+            if (!Near(z, offset)) fault << "merged at height " << z << " while the offset is " << offset << "; ";
+        return fault.str();
+    };
+    Walk(f);
+}
+
+// ---- the electrode report ----
+
+constexpr int kPrecision = 18025;
+
+TEST_F(DialogWalk, TheElectrodeReport) {
+    const std::string part = m_root + "/electrodes.kpart";
+    const std::string settings = m_root + "/settings.xml";
+    fs::copy_file(kelvotest::BinDir() + "/examples/parts/electrodes.kpart", part);
+    fs::create_directories(m_documents + "/Kelvo/templates/electrodes");
+
+    Family f("electrode report", "Sparvel", 29888);
+    f.reset = [&] {
+        fs::remove(settings);
+        fs::remove(m_root + "/electrodes.html");
+        camhost::LoadPartFile(part);
+    };
+    f.open = {"check-item 18009 0 on"};
+    f.values = {{kPrecision, {"-", "abc", "3"}}};
+    f.inputs = {"choose-file \"" + settings + "\""};
+    f.valid = [](int id, const std::string& text) {
+        long long v = 0;
+        return id != kPrecision || WholeNumber(text, -0x80000000ll, 0x7FFFFFFFll, v);
+    };
+    f.outputs = [this, settings] { return kelvotest::ReadText(settings) + "\n" + kelvotest::ReadText(m_root + "/electrodes.html"); };
+    f.written = [&](const std::vector<Look>& looks, const std::string& initial, const std::string& final) {
+        if (final == initial) return std::string();
+        const int k = LastLookBefore(looks, f.dialog, final);
+        if (k < 0) return std::string("written before the report showed anything");
+        const std::string& precision = looks[static_cast<size_t>(k)].controls.at(kPrecision).text;
+        long long v = 0;
+        if (!WholeNumber(precision, -0x80000000ll, 0x7FFFFFFFll, v))
+            return "written while the precision shows \"" + precision + "\"";
+        const std::string xml = kelvotest::ReadText(settings);
+        const std::string stored = "<precision value=\"" + precision + "\"";
+        if (!xml.empty() && xml.find(stored) == std::string::npos) return "the settings file holds another precision than " + precision;
+        return std::string();
+    };
+    Walk(f);
+}
+
+// ---- the tilt operation's parameters ----
+
+std::string TiltOperations() {
+    std::ostringstream text;
+    for (const auto& op : camhost::CurrentMachining().Operations())
+        text << op->op_idn << " " << static_cast<int>(op->u.addin.direction) << "\n";
+    return text.str();
+}
+
+TEST_F(DialogWalk, TheTiltParameters) {
+    const std::string part = m_root + "/tilt.kpart";
+    fs::copy_file(kelvotest::BinDir() + "/examples/parts/tilt.kpart", part);
+    Family f("tilt parameters", "Tiltavo", 101);
+    f.reset = [&] { camhost::LoadPartFile(part); };
+    f.commandInputs = {{"click 1009", {"pick-chain 10"}}};
+    f.valid = [](int, const std::string&) { return true; };
+    f.outputs = [] { return TiltOperations(); };
+    // The direction stored is the one the list showed.
+    f.written = [&](const std::vector<Look>& looks, const std::string& initial, const std::string& final) {
+        if (final == initial) return std::string();
+        const int k = LastLookBefore(looks, f.dialog, final);
+        if (k < 0) return std::string();
+        const int shown = looks[static_cast<size_t>(k)].controls.at(1010).selected;
+        const std::string last = final.substr(final.rfind('\n', final.size() - 2) + 1);
+        if (std::stoi(last.substr(last.find(' ') + 1)) != shown) return "stored direction " + last + ", shown " + std::to_string(shown);
+        return std::string();
+    };
     Walk(f);
 }
 
