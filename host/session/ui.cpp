@@ -121,7 +121,8 @@ void MCReal::Exchange(CDataExchange* dx, int id) {
         AfxMessageBox(AFX_IDP_PARSE_REAL_TEXT);
         dx->Fail();
     }
-    if (v < m_min || v > m_max) {
+    // Written so that NaN (a value set from a file, shown untyped) is out of every range.
+    if (!(v >= m_min && v <= m_max)) {
         CString msg(AFX_IDP_PARSE_REAL_RANGE_TEXT);
         msg.Replace(u"%1", FormatValue(m_min));
         msg.Replace(u"%2", FormatValue(m_max));

@@ -29,6 +29,7 @@ const char* const kWithinTolerance = "The head reaches the tool plane's axis wit
 const char* const kNameEmpty = "Please enter a name.";
 const char* const kNotSearchable = "This head cannot be searched";
 const char* const kNoDirection = "This head reaches no direction";
+const char* const kNotFinite = "holds a number that is not finite";
 
 // ---- the head file, written here byte by byte ----
 
@@ -621,7 +622,6 @@ TEST_F(DentaroTest, HeadsThatCannotBeSearchedAreRefusedWithAMessage) {
 // finder says so instead of answering the start direction. From equal to To, or a step beyond the
 // range, still holds the From angle.
 TEST_F(DentaroTest, AHeadOfARangeThatHoldsNoAngleIsRefusedAndKeptInTheFile) {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         const char* name;
         TestHead head;
@@ -630,8 +630,6 @@ TEST_F(DentaroTest, AHeadOfARangeThatHoldsNoAngleIsRefusedAndKeptInTheFile) {
         {"A From 100 To -100", TestHead{u"Empty A", {u"A", 0, 0.707107, 0.707107, 2.5, 100, -100}, kExampleB}, nullptr},
         {"B From 1 To -1", TestHead{u"Empty B", kExampleA, {u"B", 0, 1, 0, 1, 1, -1}}, nullptr},
         {"both empty", TestHead{u"Empty", {u"A", 1, 0, 0, 1, 5, 4}, {u"B", 0, 1, 0, 1, 5, 4}}, nullptr},
-        {"a From that is not a number", TestHead{u"NaN", {u"A", 1, 0, 0, 1, nan, 10}, kExampleB}, nullptr},
-        {"a To that is not a number", TestHead{u"NaN", kExampleA, {u"B", 0, 1, 0, 1, 0, nan}}, nullptr},
         {"From equal to To on both axes", SingleAngles(20, 0), u"A+20 B+0"},
         {"steps beyond the ranges", TestHead{u"Wide", {u"A", 1, 0, 0, 3, 20, 21}, {u"B", 0, 1, 0, 3, 0, 1}},
          u"A+20 B+0"},
@@ -657,6 +655,39 @@ TEST_F(DentaroTest, AHeadOfARangeThatHoldsNoAngleIsRefusedAndKeptInTheFile) {
             const Plane* made = Planes().GetPlanePtrByID(Planes().GetActivePlaneID(PlaneType::Tool));
             ASSERT_NE(made, nullptr);
             EXPECT_EQ(made->GetComment().Str(), c.comment);
+        }
+    }
+}
+
+// A head file may hold numbers that are not finite (written by hand, or by a damaged program): such a
+// head is refused where it is searched, with a message that names the head file, and no plane is
+// made or activated; the file keeps the head as it is.
+TEST_F(DentaroTest, AHeadWithANumberThatIsNotFiniteIsRefusedWithTheHeadFilesName) {
+    const struct {
+        const char* name;
+        double TestAxis::*field;
+    } fields[] = {{"x", &TestAxis::x},       {"y", &TestAxis::y},     {"z", &TestAxis::z},
+                  {"step", &TestAxis::step}, {"From", &TestAxis::min}, {"To", &TestAxis::max}};
+    const int tilted = AddPlane(u"Tilted", P3D(0, -std::sin(0.5), std::cos(0.5)));
+    for (bool onB : {false, true}) {
+        for (const auto& field : fields) {
+            for (double bad : {double(NAN), double(INFINITY), -double(INFINITY)}) {
+                SCOPED_TRACE(std::string(onB ? "B " : "A ") + field.name + " " + std::to_string(bad));
+                TestHead head = Named(u"Damaged");
+                (onB ? head.b : head.a).*field.field = bad;
+                Planes().SetActivePlane(PlaneType::Tool, tilted);
+                Planes().SetActivePlane(PlaneType::Construction, 1);
+                const size_t planes = Planes().GetPlanePtrs(false).size();
+                Search(head, {"answer ok"});
+                EXPECT_EQ(Cfg(), HeadFile({head}, 0)) << "the head stays in the file as it was";
+                const std::vector<std::string> seen = kelvotest::MessagesAfter("click 1");
+                ASSERT_EQ(seen.size(), 1u) << kelvotest::TranscriptText();
+                EXPECT_NE(seen[0].find(kNotFinite), std::string::npos) << seen[0];
+                EXPECT_NE(seen[0].find("dentaro.cfg"), std::string::npos) << seen[0];
+                EXPECT_EQ(Planes().GetPlanePtrs(false).size(), planes);
+                EXPECT_EQ(Planes().GetActivePlaneID(PlaneType::Tool), tilted);
+                EXPECT_EQ(Planes().GetActivePlaneID(PlaneType::Construction), 1);
+            }
         }
     }
 }

@@ -49,6 +49,14 @@ int FindIndexedPlane() {
     // The head file may hold any numbers; a grid that would not end, or not soon, is refused, and so
     // is one that holds no direction: the start direction is no answer the head reaches.
     const HeadCheck check = CheckHead(head);
+    if (check == HeadCheck::NotFinite) {
+        // Such a number can only come from the head file: the message names it, and it keeps the head.
+        CString text;
+        text.LoadString(IDS_HEAD_NOT_FINITE);
+        text.Replace(_T("%s"), HeadFilePath());
+        AfxMessageBox(text, 0, static_cast<UINT>(-1));
+        return static_cast<int>(answer);
+    }
     if (check != HeadCheck::Searchable) {
         AfxMessageBox(check == HeadCheck::NoDirection ? IDS_HEAD_REACHES_NO_DIRECTION : IDS_HEAD_NOT_SEARCHABLE, 0,
                       static_cast<UINT>(-1));

@@ -20,6 +20,12 @@ long long CountAngles(const AxisDef& axis, long long cap) {
     return n;
 }
 
+bool IsFinite(const AxisDef& axis) {
+    for (double v : {axis.x, axis.y, axis.z, axis.step, axis.min, axis.max})
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
 // The direction divided by its length; a direction of length exactly 0 stays (0, 0, 0).
 P3D Unit(const AxisDef& axis) {
     const double length = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
@@ -41,6 +47,7 @@ P3D& RotateAboutAxis(P3D& out, const P3D& v, const P3D& k, double angle) {
 bool HoldsAnAngle(const AxisDef& axis) { return axis.min <= axis.max; }
 
 HeadCheck CheckHead(const HeadDef& head) {
+    if (!IsFinite(head.a) || !IsFinite(head.b)) return HeadCheck::NotFinite;
     const long long anglesA = CountAngles(head.a, kMaxCandidates);
     if (anglesA < 0) return HeadCheck::StepDoesNotAdvance;
     if (anglesA > kMaxCandidates) return HeadCheck::TooManyCandidates;

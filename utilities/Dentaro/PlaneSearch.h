@@ -18,7 +18,8 @@ P3D& RotateAboutAxis(P3D& out, const P3D& v, const P3D& k, double angle);
 
 enum class HeadCheck {
     Searchable,
-    StepDoesNotAdvance,  // a step of zero or below (or not a number), or too small to move the angle on
+    NotFinite,           // a direction, step, From or To that is NaN or an infinity (from the head file)
+    StepDoesNotAdvance,  // a step of zero or below, or too small to move the angle on
     TooManyCandidates,   // more than kMaxCandidates directions, or more A angles than that
     NoDirection,         // an axis whose range holds no angle: the search would compare nothing
 };
@@ -26,8 +27,9 @@ enum class HeadCheck {
 // Whether the axis' range holds an angle (min at most max, both numbers): From equal to To is one.
 bool HoldsAnAngle(const AxisDef& axis);
 
-// Whether the search of this head ends soon and compares at least one direction. Counts the angles
-// as the search steps them (repeated addition), axis A first; a B step matters only when A has angles.
+// Whether every number of the head is finite, and then whether its search ends soon and compares at
+// least one direction. Counts the angles as the search steps them (repeated addition), axis A first;
+// a B step matters only when A has angles.
 HeadCheck CheckHead(const HeadDef& head);
 
 struct SearchResult {

@@ -103,8 +103,10 @@ void RemoveHead(mainDlg& dialog, const CString& name) {
     }
 }
 
+CString HeadFilePath() { return KelvoDocumentsPath(_T("dentaro.cfg")); }
+
 void SerializeHeadList(mainDlg& dialog, bool load) {
-    const CString path = KelvoDocumentsPath(_T("dentaro.cfg"));
+    const CString path = HeadFilePath();
     if (path.IsEmpty()) return;
     CFile file;
     const UINT mode = load ? CFile::modeReadWrite | CFile::shareExclusive

@@ -31,6 +31,8 @@ protected:
     friend void SerializeHeadList(mainDlg& dialog, bool load);
 };
 
+// The head file Kelvo\dentaro.cfg below the common documents folder; empty without that folder.
+CString HeadFilePath();
 // Loads (load true) or stores the head file Kelvo\dentaro.cfg for the dialog. A file that cannot be
 // opened changes nothing; a file that ends early raises the archive's error with the heads read so far
 // kept in the list.
