@@ -125,6 +125,7 @@ Look TakeLook(HWND d) {
 struct Step {
     std::string name;
     std::vector<std::string> actions;
+    bool nested = false;  // opens a dialog of its own and closes it
 };
 
 struct Case {
@@ -155,6 +156,7 @@ struct Family {
         std::string name;
         std::set<int> fields;  // the fields it leaves; empty: every field
         std::vector<std::string> actions;
+        bool nested = false;
     };
     std::vector<Way> ways;
     // Commands the dialog handles that no control shows: its menus.
@@ -413,6 +415,10 @@ std::vector<std::string> Check(const Family& f, const Case& c, const Outcome& o)
             return faults;
         }
         CheckStep(f, c, o, typed, left, "leave", faults);
+        // As the dialog manager does, the focus goes back where it was when a nested dialog closes.
+        if (c.leave.nested && left->focus != c.field)
+            faults.push_back("(d) the nested dialog closed and the focus is on " + std::to_string(left->focus) +
+                             ", not back in the field");
     }
     const Look* before = c.field ? left : Tagged(o, "open");
     const Look* after = commanded && commanded->dialog == f.dialog ? commanded : nullptr;
@@ -477,7 +483,7 @@ std::vector<Step> Ways(const Family& f, const Look& open, int field) {
             break;
         }
     for (const auto& w : f.ways)
-        if (w.fields.empty() || w.fields.count(field)) ways.push_back({w.name, w.actions});
+        if (w.fields.empty() || w.fields.count(field)) ways.push_back({w.name, w.actions, w.nested});
     return ways;
 }
 
@@ -703,7 +709,7 @@ TEST_F(DialogWalk, TheFixtureEditor) {
     f.open = {"toolbar 32778", "choose-file \"" + saved + "\"", "click 18039"};
     f.values = {{kMin, {"12,5", "150"}}, {kMax, {"abc", "150"}}, {kOffset, {"12,5", "7"}}, {kX, {"12,5", "7"}},
                 {kY, {"abc", "7"}}};
-    f.ways = {{"settings opened and closed", {}, {"toolbar 32788", "click 2"}},
+    f.ways = {{"settings opened and closed", {}, {"toolbar 32788", "click 2"}, true},
               {"disabled: the components deleted", {kX, kY}, {"focus 2", "toolbar 32782", "toolbar 32782"}}};
     f.menus = {{"right-click-row 18012 0", "choose-command 32774"},
                {"right-click-row 18012 0", "choose-command 32775"},
@@ -1162,7 +1168,8 @@ TEST_F(DialogWalk, TheFixtureMerge) {
         group->stock.StockOriginAnchor = 1;
     };
     f.values = {{kMergeOffset, {"12,5", "7"}}};
-    f.ways = {{"disabled: a locked fixture chosen", {kMergeOffset}, {"focus 2", "select 18007 1"}}};
+    f.ways = {{"folder picker opened and cancelled", {}, {"click 18018", "cancel"}},
+              {"disabled: a locked fixture chosen", {kMergeOffset}, {"focus 2", "select 18007 1"}}};
     f.rows = {{kMergeList, 1}};
     f.inputs = {"choose-folder \"" + setup + "\""};
     f.valid = [](int, const std::string& text) {
@@ -1209,6 +1216,7 @@ TEST_F(DialogWalk, TheElectrodeReport) {
     };
     f.open = {"check-item 18009 0 on"};
     f.values = {{kPrecision, {"-", "abc", "3"}}};
+    f.ways = {{"file dialog opened and cancelled", {}, {"click 18028", "cancel"}}};
     f.inputs = {"choose-file \"" + settings + "\""};
     f.valid = [](int id, const std::string& text) {
         long long v = 0;
