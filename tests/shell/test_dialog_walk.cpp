@@ -1205,35 +1205,39 @@ constexpr int kPrecision = 18025;
 TEST_F(DialogWalk, TheElectrodeReport) {
     const std::string part = m_root + "/electrodes.kpart";
     const std::string settings = m_root + "/settings.xml";
+    const std::string backup = m_documents + "/Kelvo/templates/electrodes/backup.xml";
+    const std::string report = m_root + "/electrodes.html";
     fs::copy_file(kelvotest::BinDir() + "/examples/parts/electrodes.kpart", part);
     fs::create_directories(m_documents + "/Kelvo/templates/electrodes");
 
     Family f("electrode report", "Sparvel", 29888);
     f.reset = [&] {
-        fs::remove(settings);
-        fs::remove(m_root + "/electrodes.html");
+        for (const std::string& file : {settings, backup, report}) fs::remove(file);
         camhost::LoadPartFile(part);
     };
     f.open = {"check-item 18009 0 on"};
     f.values = {{kPrecision, {"-", "abc", "3"}}};
     f.ways = {{"file dialog opened and cancelled", {}, {"click 18028", "cancel"}}};
     f.inputs = {"choose-file \"" + settings + "\""};
-    f.valid = [](int id, const std::string& text) {
+    f.valid = [](int, const std::string& text) {
         long long v = 0;
-        return id != kPrecision || WholeNumber(text, -0x80000000ll, 0x7FFFFFFFll, v);
+        return WholeNumber(text, -0x80000000ll, 0x7FFFFFFFll, v);
     };
-    f.outputs = [this, settings] { return kelvotest::ReadText(settings) + "\n" + kelvotest::ReadText(m_root + "/electrodes.html"); };
+    f.outputs = [=] {
+        return kelvotest::ReadText(settings) + "\n" + kelvotest::ReadText(backup) + "\n" + kelvotest::ReadText(report);
+    };
+    // The settings files hold the precision shown; no file is written while it shows none.
     f.written = [&](const std::vector<Look>& looks, const std::string& initial, const std::string& final) {
         if (final == initial) return std::string();
         const int k = LastLookBefore(looks, f.dialog, final);
         if (k < 0) return std::string("written before the report showed anything");
         const std::string& precision = looks[static_cast<size_t>(k)].controls.at(kPrecision).text;
-        long long v = 0;
-        if (!WholeNumber(precision, -0x80000000ll, 0x7FFFFFFFll, v))
-            return "written while the precision shows \"" + precision + "\"";
-        const std::string xml = kelvotest::ReadText(settings);
-        const std::string stored = "<precision value=\"" + precision + "\"";
-        if (!xml.empty() && xml.find(stored) == std::string::npos) return "the settings file holds another precision than " + precision;
+        if (!f.valid(kPrecision, precision)) return "written while the precision shows \"" + precision + "\"";
+        for (const std::string& file : {settings, backup}) {
+            const std::string xml = kelvotest::ReadText(file);
+            if (!xml.empty() && xml.find("<precision value=\"" + precision + "\"") == std::string::npos)
+                return file + " holds another precision than " + precision;
+        }
         return std::string();
     };
     Walk(f);
@@ -1253,6 +1257,8 @@ TEST_F(DialogWalk, TheTiltParameters) {
     fs::copy_file(kelvotest::BinDir() + "/examples/parts/tilt.kpart", part);
     Family f("tilt parameters", "Tiltavo", 101);
     f.reset = [&] { camhost::LoadPartFile(part); };
+    // Away from the guide: a choice OK stores and Cancel does not.
+    f.open = {"select 1010 1"};
     f.commandInputs = {{"click 1009", {"pick-chain 10"}}};
     f.valid = [](int, const std::string&) { return true; };
     f.outputs = [] { return TiltOperations(); };
