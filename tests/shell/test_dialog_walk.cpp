@@ -794,6 +794,8 @@ bool WholeNumber(const std::string& text, long long lo, long long hi, long long&
 
 TEST_F(DialogWalk, TheRenamerOptions) {
     const std::string cfg = m_documents + "/Kelvo/retikka.cfg";
+    const std::string part = m_root + "/nci-rename.kpart";
+    fs::copy_file(kelvotest::BinDir() + "/examples/parts/nci-rename.kpart", part);
     // digits 2, step 1, text PRG, start 5, fixed text, append number.
     std::string stored;
     auto put = [&stored](uint32_t v) { stored.append(reinterpret_cast<const char*>(&v), 4); };
@@ -806,7 +808,7 @@ TEST_F(DialogWalk, TheRenamerOptions) {
     Family f("renamer options", "Retikka", 18030);
     f.reset = [&] {
         kelvotest::WriteText(cfg, stored);
-        camhost::NewPart();
+        camhost::LoadPartFile(part);
     };
     f.values = {{kStart, {"12,5", "7"}}, {kStepField, {"abc", "2000", "3"}}, {kDigits, {"two", "3"}},
                 {kText, {"ABCDEFGHIJKLMN", "XYZ"}}};
@@ -818,10 +820,44 @@ TEST_F(DialogWalk, TheRenamerOptions) {
         if (id == kStepField) return WholeNumber(text, -1000, 1000, v);
         return WholeNumber(text, 0, 0xFFFFFFFFll, v);
     };
-    f.outputs = [cfg] { return kelvotest::ReadText(cfg); };
-    f.written = [&](const std::vector<Look>& looks, const std::string& initial, const std::string& final) {
+    // The settings file, then the operations' NCI names after the run.
+    auto names = [] {
+        std::string text;
+        for (const auto& op : camhost::CurrentMachining().Operations()) text += Utf8(op->nci_name) + "\n";
+        return text;
+    };
+    f.outputs = [cfg, names] {
+        const std::string bytes = kelvotest::ReadText(cfg);
+        return std::to_string(bytes.size()) + ":" + bytes + names();
+    };
+    // The two parts of the outputs: the file's bytes and the names.
+    auto split = [](const std::string& outputs) {
+        const size_t colon = outputs.find(':');
+        const size_t size = std::stoul(outputs.substr(0, colon));
+        return std::pair{outputs.substr(colon + 1, size), outputs.substr(colon + 1 + size)};
+    };
+    // The names a run gives with these stored options, the dialog closed at once with OK.
+    kelvotest::Library module(kelvotest::AddinPath("Retikka"));
+    std::map<std::string, std::string> renamed;
+    auto reference = [&](const std::string& options) {
+        auto it = renamed.find(options);
+        if (it != renamed.end()) return it->second;
+        kelvotest::WriteText(cfg, options);
+        camhost::LoadPartFile(part);
+        kelvotest::Queue({"focus 1", "key enter"});
+        camhost::Session::Current().BeginCommand();
+        module.Proc<CommandFn>("m_main")(nullptr);
+        camhost::Session::Current().Clear();
+        return renamed[options] = names();
+    };
+    f.written = [&](const std::vector<Look>& looks, const std::string& initialBoth, const std::string& finalBoth) {
+        if (finalBoth == initialBoth) return std::string();
+        const auto [initial, initialNames] = split(initialBoth);
+        const auto [final, finalNames] = split(finalBoth);
+        if (finalNames != initialNames && finalNames != reference(final))
+            return std::string("the operations are named otherwise than the stored options name them");
         if (final == initial) return std::string();
-        const int k = LastLookBefore(looks, f.dialog, final);
+        const int k = LastLookBefore(looks, f.dialog, finalBoth);
         if (k < 0) return std::string("retikka.cfg was written before the options showed anything");
         const Look& l = looks[static_cast<size_t>(k)];
         Reader r{final};
