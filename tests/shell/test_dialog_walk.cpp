@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -172,8 +173,10 @@ struct Family {
     bool asks = false;  // asks before throwing away what is not stored
     // Rows whose change counts as a command, by list id: the row changed to.
     std::map<int, int> rows;
-    // Controls left out as commands, each with its reason in the table.
-    std::set<int> leftOut;
+    // The only commands walked, when not all.
+    std::set<std::string> only;
+    // Radio groups (by their first radio) whose radios have no handlers of their own.
+    std::set<int> alikeRadios;
     // While the walked dialog (or, for a nested one, its owner: commitDialog) is open after the
     // command: the actions that store what it shows, after F is mended.
     int commitDialog = 0;
@@ -449,11 +452,29 @@ std::vector<std::string> Check(const Family& f, const Case& c, const Outcome& o)
 
 // ---- the walk ----
 
+// The first control of the group a control belongs to (in tab order, up to a WS_GROUP style).
+int Group(const Look& look, int id) {
+    int first = id;
+    for (const auto& [other, s] : look.controls) {
+        if (other > id) break;
+        if (s.style & WS_GROUP) first = other;
+    }
+    return first;
+}
+
 std::vector<Step> Commands(const Family& f, const Look& open) {
     std::vector<Step> steps;
+    std::vector<int> radioGroups;
     for (const auto& [id, s] : open.controls) {
-        if (!s.enabled || !s.visible || f.leftOut.count(id)) continue;
+        if (!s.enabled || !s.visible) continue;
         const std::string sid = std::to_string(id);
+        // A group of radios without handlers of their own is one command: a click on one that is
+        // not on; the others do the same.
+        const int group = Group(open, id);
+        if (IsButton(s) && f.alikeRadios.count(group)) {
+            if (s.check == BST_CHECKED || std::count(radioGroups.begin(), radioGroups.end(), group)) continue;
+            radioGroups.push_back(group);
+        }
         if (IsButton(s)) steps.push_back({"click " + sid, {"click " + sid}});
         const std::string cls = Lower(s.cls);
         if ((cls == "listbox" || cls == "combobox") && s.items.size() > 1) {
@@ -466,10 +487,13 @@ std::vector<Step> Commands(const Family& f, const Look& open) {
         }
     }
     for (const auto& [command, enabled] : open.toolbar)
-        if (enabled && !f.leftOut.count(command))
+        if (enabled)
             steps.push_back({"toolbar " + std::to_string(command), {"toolbar " + std::to_string(command)}});
     for (const auto& m : f.menus) steps.push_back({m.back(), m});
     for (const char* k : {"close", "key enter", "key escape"}) steps.push_back({k, {k}});
+    if (!f.only.empty())
+        steps.erase(std::remove_if(steps.begin(), steps.end(), [&](const Step& s) { return !f.only.count(s.name); }),
+                    steps.end());
     return steps;
 }
 
@@ -716,9 +740,7 @@ TEST_F(DialogWalk, TheFixtureEditor) {
                {"right-click-row 18012 0", "choose-command 32784"}};
     f.inputs = {"choose-file \"" + saved + "\""};
     f.asks = true;
-    // The picture and the open-part button's folder are beside the point; the radios are one command
-    // each as they stand.
-    f.leftOut = {};
+    f.alikeRadios = {kKindFirst};
     f.commit = {"toolbar 32779"};
     f.valid = [](int id, const std::string& text) {
         double v = 0;
@@ -1081,7 +1103,6 @@ TEST_F(DialogWalk, TheHolderBuilder) {
         fs::remove(library);
         camhost::LoadPartFile(part);
     };
-    f.open = {"click 18046", pick[0], pick[1]};
     f.values = {{kTolerance, {"5 mm", "0.5", "0.05"}}};
     f.commandInputs = {{"click 18046", pick}, {"click 18047", add}};
     f.valid = [](int id, const std::string& text) {
@@ -1148,6 +1169,10 @@ TEST_F(DialogWalk, TheHolderBuilder) {
         }
         return fault.str();
     };
+    // Opened afresh, and then with a profile chosen for the commands that work on one.
+    Walk(f);
+    f.open = {"click 18046", pick[0], pick[1]};
+    f.only = {"click 18047", "click 18049"};
     Walk(f);
 }
 
@@ -1207,6 +1232,7 @@ TEST_F(DialogWalk, TheFixtureMerge) {
     f.ways = {{"folder picker opened and cancelled", {}, {"click 18018", "cancel"}},
               {"disabled: a locked fixture chosen", {kMergeOffset}, {"focus 2", "select 18007 1"}}};
     f.rows = {{kMergeList, 1}};
+    f.alikeRadios = {18013};
     f.inputs = {"choose-folder \"" + setup + "\""};
     f.valid = [](int, const std::string& text) {
         double v = 0;
