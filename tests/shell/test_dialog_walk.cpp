@@ -532,7 +532,8 @@ void Walk(const Family& f) {
     std::vector<Case> cases;
     auto addCommand = [&](Case c) {
         const std::string& n = c.command.name;
-        if (n == "click 2" || n == "close" || n == "key escape")
+        // The answers matter only to a dialog that asks.
+        if (f.asks && (n == "click 2" || n == "close" || n == "key escape"))
             for (const char* answer : {"yes", "no"}) {
                 c.answer = answer;
                 cases.push_back(c);
