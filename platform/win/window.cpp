@@ -740,5 +740,15 @@ INT_PTR KelvoRunModalLoop(HWND dialog) {
     }
     INT_PTR result = Live(dialog) ? dialog->result : IDCANCEL;
     if (ownerWasEnabled && Live(owner)) EnableWindow(owner, TRUE);
+    // The window active again (the owner, else the topmost one left) gets the focus back in the
+    // control that had it, as the dialog manager gives it back on activation.
+    HWND focus = GetFocus();
+    if (!focus || TopLevelOf(focus) == dialog) {
+        HWND active = Live(owner) && IsWindowVisible(owner) && IsWindowEnabled(owner) ? owner : GetActiveWindow();
+        if (active == dialog) active = nullptr;
+        HWND control = Live(active) ? active->lastFocus : nullptr;
+        if (Live(control) && IsChild(active, control) && IsWindowVisible(control) && IsWindowEnabled(control))
+            SetFocus(control);
+    }
     return result;
 }

@@ -49,9 +49,8 @@ bool ModelessDialog::ChainProfile() {
         return false;
     }
 
-    CString toleranceText;
-    GetDlgItemText(IDC_TOLERANCE, toleranceText);
-    const double t = _wtof(toleranceText);
+    // The tolerance as the exchange took it: Select reads the fields before it comes here.
+    const double t = m_tolerance;
 
     // Only lines and arcs make a holder's outline: anything else in the chain (a spline, a point,
     // an arc seen edge-on) would be read as a line it is not, so the chain is refused whole.

@@ -85,6 +85,8 @@ BOOL ModelessDialog::PreTranslateMessage(MSG* msg) {
 }
 
 void ModelessDialog::OnSelect() {
+    // A refused tolerance has had the framework's message and the focus: nothing is picked.
+    if (!UpdateData(TRUE)) return;
     ShowWindow(SW_MINIMIZE);
     if (!PickAxis()) {
         ShowWindow(SW_RESTORE);
@@ -119,7 +121,7 @@ void ModelessDialog::OnSelect() {
 }
 
 void ModelessDialog::OnFlip() {
-    if (m_profile.empty()) return;
+    if (!UpdateData(TRUE) || m_profile.empty()) return;
     RotateSegments(3.141592653589793);
     ReverseSegments();
     DrawPreview();
@@ -160,7 +162,7 @@ void ModelessDialog::OnCancel() {
 
 void ModelessDialog::OnKillfocusTolerance() {
     FieldCheck check(m_checkingField, *this);
-    if (check.Runs()) UpdateData(TRUE);
+    if (check.Runs()) check.Read();
 }
 
 void ModelessDialog::OnPaint() { CDialog::OnPaint(); }

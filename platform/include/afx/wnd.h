@@ -462,10 +462,29 @@ public:
     CWnd* m_pDlgWnd;
     HWND m_idLastControl = nullptr;
     BOOL m_bEditLastControl = FALSE;
+    // A quiet exchange (one made while a KelvoQuietExchange lives) refuses without a word: a value
+    // its checks reject stops it, with no message and the focus left where it is.
+    BOOL m_bQuiet = FALSE;
     HWND PrepareCtrl(int id);
     HWND PrepareEditCtrl(int id);
-    // Shows nothing itself: the caller has shown its message; focuses the control and throws.
+    // Whether the control last prepared is disabled. A disabled field is never refused: the person
+    // cannot mend it, so its value is taken when it reads and is otherwise kept.
+    BOOL LastControlDisabled() const;
+    // A value the checks reject: the message (none in a quiet exchange), then Fail.
+    [[noreturn]] void Refuse(const CString& message);
+    // Shows nothing itself: the caller has shown its message; focuses the control (not in a quiet
+    // exchange) and throws.
     [[noreturn]] void Fail();
+};
+
+// While one lives, the exchanges made refuse quietly (see CDataExchange::m_bQuiet).
+class KELVO_PLATFORM_API KelvoQuietExchange {
+public:
+    KelvoQuietExchange();
+    ~KelvoQuietExchange();
+    KelvoQuietExchange(const KelvoQuietExchange&) = delete;
+    KelvoQuietExchange& operator=(const KelvoQuietExchange&) = delete;
+    static bool Active();
 };
 
 KELVO_PLATFORM_API void DDX_Control(CDataExchange* dx, int id, CWnd& control);
