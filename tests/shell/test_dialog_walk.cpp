@@ -221,6 +221,33 @@ struct WalkVerbs {
     }
 } walkVerbs;
 
+// The person as the session plays them, with one more look: the dialog as it shows itself when it
+// asks a question, which is what a Yes must store.
+class LookingAgent : public KelvoUserAgent {
+public:
+    explicit LookingAgent(KelvoUserAgent* person) : m_person(person) { KelvoSetUserAgent(this); }
+    ~LookingAgent() override { KelvoSetUserAgent(m_person); }
+    int MessageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) override {
+        HWND d = GetActiveWindow();
+        if ((type & MB_TYPEMASK) == MB_YESNOCANCEL && d && Walked()) {
+            Look look = TakeLook(d);
+            look.line = camhost::TranscriptLines().size();
+            look.outputs = Walked()->outputs();
+            look.tag = "asked";
+            Looks().push_back(look);
+        }
+        return m_person->MessageBox(owner, text, caption, type);
+    }
+    bool ModalStep(HWND dialog) override { return m_person->ModalStep(dialog); }
+    void Record(const std::string& category, const std::string& text) override { m_person->Record(category, text); }
+    bool ChooseFile(const KelvoFileRequest& request, std::u16string& chosen) override {
+        return m_person->ChooseFile(request, chosen);
+    }
+
+private:
+    KelvoUserAgent* m_person;
+};
+
 // ---- the refusals ----
 
 const char* const kRefusals[] = {"Please enter", "Enter no more than", "This head reaches no direction"};
@@ -295,6 +322,7 @@ Outcome RunCase(const Family& f, kelvotest::Library& module, const Case& c, bool
     kelvotest::Queue(actions);
     camhost::Session::Current().BeginCommand();
     try {
+        LookingAgent agent(KelvoGetUserAgent());
         module.Proc<CommandFn>("m_main")(nullptr);
     } catch (const std::exception&) {
         out.exhausted = true;
@@ -556,7 +584,9 @@ void Walk(const Family& f) {
         failed += !found.empty();
         for (const auto& fault : found) {
             auto& seen = faults[fault];
-            if (seen.first++ == 0) seen.second = Describe(f, c);
+            if (seen.first++ == 0 || getenv("WALK_ALL")) seen.second += "\n      " + Describe(f, c);
+            if (seen.first == 1 && getenv("WALK_TRANSCRIPT"))
+                for (const auto& l : o.lines) seen.second += "\n        " + l;
         }
     }
     std::string all;
