@@ -577,6 +577,7 @@ void Walk(const Family& f) {
 
     // Each fault once, with how often it came and the first case that showed it.
     std::map<std::string, std::pair<int, std::string>> faults;
+    std::string transcript;
     int failed = 0;
     for (const auto& c : cases) {
         const Outcome o = RunCase(f, module, c, true);
@@ -584,16 +585,18 @@ void Walk(const Family& f) {
         failed += !found.empty();
         for (const auto& fault : found) {
             auto& seen = faults[fault];
-            if (seen.first++ == 0 || getenv("WALK_ALL")) seen.second += "\n      " + Describe(f, c);
-            if (seen.first == 1 && getenv("WALK_TRANSCRIPT"))
-                for (const auto& l : o.lines) seen.second += "\n        " + l;
+            if (seen.first++ == 0) seen.second = Describe(f, c);
+        }
+        // The first failing run as the person saw it.
+        if (!found.empty() && transcript.empty()) {
+            transcript = "\nThe transcript of " + Describe(f, c) + ":";
+            for (const auto& l : o.lines) transcript += "\n  " + l;
         }
     }
     std::string all;
-    if (getenv("WALK_COUNT")) printf("%s: %zu cases, fields %zu, commands %zu\n", f.name.c_str(), cases.size(), fields.size(), commands.size());
     for (const auto& [fault, seen] : faults)
         all += "\n" + fault + "\n    " + std::to_string(seen.first) + "x, first: " + seen.second;
-    EXPECT_EQ(failed, 0) << f.name << ": combinations that failed, of " << cases.size() << all;
+    EXPECT_EQ(failed, 0) << f.name << ": combinations that failed, of " << cases.size() << all << transcript;
 }
 
 // ---- files and numbers ----
