@@ -88,31 +88,19 @@ bool FocusIsOnOk(CDialog& dialog) {
     return true;
 }
 
-namespace {
-// A field being left by Escape or the close box, whose check reads quietly.
-HWND g_quietlyLeft = nullptr;
-}  // namespace
-
-FieldCheck::FieldCheck(bool& running, CWnd& dialog) : m_running(running), m_dialog(dialog), m_first(!running) {
+FieldCheck::FieldCheck(bool& running, const CWnd& dialog) : m_running(running), m_first(!running) {
     m_running = true;
     HWND focus = ::GetFocus();
-    m_refuses = !g_quietlyLeft && focus && ::IsChild(dialog.m_hWnd, focus) && ::GetDlgCtrlID(focus) != IDCANCEL;
-}
-
-bool FieldCheck::Read() {
-    if (m_refuses) return m_dialog.UpdateData(TRUE) != FALSE;
-    KelvoQuietExchange quiet;
-    return m_dialog.UpdateData(TRUE) != FALSE;
+    m_refuses = focus && ::IsChild(dialog.m_hWnd, focus) && ::GetDlgCtrlID(focus) != IDCANCEL;
 }
 
 void LeaveFocusedField(CDialog& dialog) {
     HWND focus = ::GetFocus();
-    if (!focus || !::IsChild(dialog.m_hWnd, focus) || ::GetParent(focus) != dialog.m_hWnd) return;
+    CWnd* cancel = dialog.GetDlgItem(IDCANCEL);
+    if (!focus || !cancel || ::GetParent(focus) != dialog.m_hWnd || focus == cancel->m_hWnd) return;
     // An edit control, as the dialog manager tells one.
     if (!(::SendMessageW(focus, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)) return;
-    g_quietlyLeft = focus;
-    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(focus), EN_KILLFOCUS), reinterpret_cast<LPARAM>(focus));
-    g_quietlyLeft = nullptr;
+    dialog.GotoDlgCtrl(cancel);
 }
 
 void SetButtonPng(CDialog* dialog, HINSTANCE module, UINT pngId, UINT buttonId) {

@@ -67,12 +67,12 @@ bool FocusIsOnOk(CDialog& dialog);
 // end; the dialog holds the flag, and a check begun while another runs does nothing. A field that
 // loses the focus to the dialog's Cancel button (the person may be throwing away what they typed)
 // or to another window (a dialog or message box it opened, which must work whatever this dialog's
-// fields hold) is read quietly: a value it accepts is taken with all its effects, a value it refuses
-// stays in the field untaken, with no message and no focus moved. Construct it in the EN_KILLFOCUS
-// handler, while the focus is where the person put it.
+// fields hold) is read quietly, as the exchange made then is: a value it accepts is taken with all
+// its effects, a value it refuses stays in the field untaken, with no message and no focus moved.
+// Construct it in the EN_KILLFOCUS handler, while the focus is where the person put it.
 class FieldCheck {
 public:
-    FieldCheck(bool& running, CWnd& dialog);
+    FieldCheck(bool& running, const CWnd& dialog);
     ~FieldCheck() {
         if (m_first) m_running = false;
     }
@@ -82,20 +82,16 @@ public:
     bool Runs() const { return m_first; }
     // Whether a refusal shows (message, focus back); false for a quiet check.
     bool Refuses() const { return m_refuses; }
-    // The dialog's fields read (UpdateData(TRUE)), quietly when the check is quiet; false when a
-    // field refused its value.
-    bool Read();
 
 private:
     bool& m_running;
-    CWnd& m_dialog;
     bool m_first;
     bool m_refuses;
 };
 
-// Escape and the close box move no focus: the edit field of the dialog that has it is left as a
-// field left for Cancel is (its kill-focus check runs quietly), so that what it holds counts before
-// the dialog asks or closes.
+// Escape and the close box move no focus: the field of the dialog that has it is left for the
+// Cancel button, as a click on Cancel leaves it (its kill-focus check runs quietly), so that what
+// it holds counts before the dialog asks or closes.
 void LeaveFocusedField(CDialog& dialog);
 
 // Puts a PNG image of the resource library on a dialog button; a missing image leaves it blank.

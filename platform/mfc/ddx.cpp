@@ -121,16 +121,17 @@ void CheckRange(CDataExchange* dx, T value, T minVal, T maxVal, LPCWSTR message)
     dx->Refuse(Substitute(message, NumberText(minVal), NumberText(maxVal)));
 }
 
-int g_quietExchanges = 0;
+// Whether a field of the dialog is losing the focus to its Cancel button or to another window.
+bool LeavingForCancelOrElsewhere(CWnd* dialog) {
+    HWND from = nullptr, to = nullptr;
+    if (!dialog || !KelvoFocusMoving(&from, &to) || !::IsChild(dialog->m_hWnd, from)) return false;
+    return !to || !::IsChild(dialog->m_hWnd, to) || ::GetDlgCtrlID(to) == IDCANCEL;
+}
 
 }  // namespace
 
-KelvoQuietExchange::KelvoQuietExchange() { ++g_quietExchanges; }
-KelvoQuietExchange::~KelvoQuietExchange() { --g_quietExchanges; }
-bool KelvoQuietExchange::Active() { return g_quietExchanges > 0; }
-
 CDataExchange::CDataExchange(CWnd* dlgWnd, BOOL saveAndValidate)
-    : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dlgWnd), m_bQuiet(KelvoQuietExchange::Active() ? TRUE : FALSE) {}
+    : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dlgWnd), m_bQuiet(LeavingForCancelOrElsewhere(dlgWnd) ? TRUE : FALSE) {}
 
 BOOL CDataExchange::LastControlDisabled() const {
     return m_idLastControl && ::IsWindow(m_idLastControl) && !::IsWindowEnabled(m_idLastControl);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,38 +102,59 @@ const std::vector<Case>& Cases() {
     return cases;
 }
 
-// Runs one exchange of the case's field, holding the typed text, in the given state.
+// How the exchange is made: directly (as a command makes it), or by the edit's kill-focus handler
+// while the focus goes to the dialog's OK, its Cancel or a window of its own.
+enum class Made { Directly, LeavingForOk, LeavingForCancel, LeavingForAnotherWindow };
+
+std::function<void()> g_onLeave;
+
+LRESULT CALLBACK DialogProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_COMMAND && HIWORD(wParam) == EN_KILLFOCUS && g_onLeave) g_onLeave();
+    return DefWindowProcW(w, msg, wParam, lParam);
+}
+
 struct Outcome {
     bool answer;
     int messages;
     std::string value;
-    int focus;
+    bool inTheField;  // where the focus ends
 };
 
-Outcome Exchange(const Case& c, bool enabled, bool quiet) {
+// Runs one exchange of the case's field, holding the typed text, in the given state.
+Outcome Exchange(const Case& c, bool enabled, Made made) {
+    KelvoRegisterClass(u"DataExchangeTestDialog", DialogProc);
     CountingAgent agent;
     KelvoUserAgent* previous = KelvoGetUserAgent();
     KelvoSetUserAgent(&agent);
-    HWND top = KelvoCreateWindow(u"Static", u"fields", WS_POPUP | WS_VISIBLE, 0, 0, nullptr, nullptr, RECT{0, 0, 100, 100});
-    HWND edit = KelvoCreateWindow(u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 10, top, nullptr, RECT{0, 0, 50, 10});
-    HWND button = KelvoCreateWindow(u"Button", u"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 11, top, nullptr, RECT{0, 20, 50, 30});
+    const RECT box{0, 0, 100, 100};
+    HWND top = KelvoCreateWindow(u"DataExchangeTestDialog", u"fields", WS_POPUP | WS_VISIBLE, 0, 0, nullptr, nullptr, box);
+    HWND edit = KelvoCreateWindow(u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 10, top, nullptr, box);
+    HWND ok = KelvoCreateWindow(u"Button", u"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 11, top, nullptr, box);
+    HWND cancel = KelvoCreateWindow(u"Button", u"Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, IDCANCEL, top, nullptr, box);
+    HWND other = KelvoCreateWindow(u"DataExchangeTestDialog", u"other", WS_POPUP | WS_VISIBLE, 0, 0, nullptr, nullptr, box);
+    HWND otherButton = KelvoCreateWindow(u"Button", u"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, IDOK, other, nullptr, box);
     Members members;
     ExchangeWindow window;
     window.Attach(top);
     window.exchange = [&](CDataExchange* dx) { c.exchange(dx, members); };
     SetWindowTextW(edit, c.typed);
     EnableWindow(edit, enabled ? TRUE : FALSE);
-    SetFocus(button);
-    Outcome out;
-    {
-        std::unique_ptr<KelvoQuietExchange> silence(quiet ? new KelvoQuietExchange : nullptr);
+    Outcome out{};
+    if (made == Made::Directly) {
+        SetFocus(ok);
         out.answer = window.UpdateData(TRUE) != FALSE;
+    } else {
+        SetFocus(edit);
+        g_onLeave = [&] { out.answer = window.UpdateData(TRUE) != FALSE; };
+        SetFocus(made == Made::LeavingForOk ? ok : made == Made::LeavingForCancel ? cancel : otherButton);
+        g_onLeave = nullptr;
     }
     out.messages = agent.messages;
     out.value = c.value(members);
-    out.focus = GetDlgCtrlID(GetFocus());
+    out.inTheField = GetFocus() == edit;
     members.ranged.UnsubclassWindow();
     window.Detach();
+    DestroyWindow(other);
     DestroyWindow(top);
     KelvoSetUserAgent(previous);
     return out;
@@ -146,28 +166,33 @@ Outcome Exchange(const Case& c, bool enabled, bool quiet) {
 TEST(DataExchange, ADisabledFieldIsTakenWhenItReadsAndNeverRefused) {
     for (const Case& c : Cases()) {
         SCOPED_TRACE(c.name);
-        const Outcome disabled = Exchange(c, false, false);
+        const Outcome disabled = Exchange(c, false, Made::Directly);
         EXPECT_TRUE(disabled.answer);
         EXPECT_EQ(disabled.messages, 0);
         EXPECT_EQ(disabled.value, c.taken);
-        EXPECT_EQ(disabled.focus, 11);
-        const Outcome enabled = Exchange(c, true, false);
+        EXPECT_FALSE(disabled.inTheField);
+        const Outcome enabled = Exchange(c, true, Made::Directly);
         EXPECT_EQ(enabled.answer, !c.refused);
         EXPECT_EQ(enabled.messages, c.refused ? 1 : 0);
-        EXPECT_EQ(enabled.focus, c.refused ? 10 : 11) << "a refusal puts the focus into the field";
+        EXPECT_EQ(enabled.inTheField, c.refused) << "a refusal puts the focus into the field";
     }
 }
 
-// A quiet exchange refuses what the field refuses, and only without the message and the focus.
-TEST(DataExchange, AQuietExchangeRefusesWithoutMessageOrFocus) {
+// The exchange a field's kill-focus handler makes while the focus goes to the dialog's Cancel or to
+// another window refuses what the field refuses, without the message and without taking the focus
+// back; an accepted value is taken. Leaving for any other control of the dialog refuses as before.
+TEST(DataExchange, LeavingForCancelOrAnotherWindowRefusesWithoutAWord) {
     for (const Case& c : Cases()) {
-        SCOPED_TRACE(c.name);
-        const Outcome quiet = Exchange(c, true, true);
-        EXPECT_EQ(quiet.answer, !c.refused);
-        EXPECT_EQ(quiet.messages, 0);
-        EXPECT_EQ(quiet.focus, 11);
-        if (!c.refused) {
-            EXPECT_EQ(quiet.value, c.taken) << "an accepted value is taken";
+        for (const Made made : {Made::LeavingForCancel, Made::LeavingForAnotherWindow, Made::LeavingForOk}) {
+            SCOPED_TRACE(std::string(c.name) + (made == Made::LeavingForOk ? ", for OK" : ", quietly"));
+            const bool quiet = made != Made::LeavingForOk;
+            const Outcome left = Exchange(c, true, made);
+            EXPECT_EQ(left.answer, !c.refused);
+            EXPECT_EQ(left.messages, c.refused && !quiet ? 1 : 0);
+            EXPECT_EQ(left.inTheField, c.refused && !quiet) << "only a refusal takes the focus back";
+            if (!c.refused) {
+                EXPECT_EQ(left.value, c.taken) << "an accepted value is taken";
+            }
         }
     }
 }

@@ -110,7 +110,7 @@ void DentaroDlg::OnCancel() { MCDialog::OnCancel(); }
 // check ends there.
 void DentaroDlg::OnKillfocusField(UINT id) {
     FieldCheck check(m_checkingField, *this);
-    if (!check.Runs() || !check.Read() || !check.Refuses()) return;
+    if (!check.Runs() || !UpdateData(TRUE) || !check.Refuses()) return;
     if (id != IDC_HEAD_NAME && id != IDC_A_NAME && id != IDC_B_NAME) return;
     CString text;
     GetDlgItemText(id, text);

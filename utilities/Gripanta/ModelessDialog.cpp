@@ -162,7 +162,7 @@ void ModelessDialog::OnCancel() {
 
 void ModelessDialog::OnKillfocusTolerance() {
     FieldCheck check(m_checkingField, *this);
-    if (check.Runs()) check.Read();
+    if (check.Runs()) UpdateData(TRUE);
 }
 
 void ModelessDialog::OnPaint() { CDialog::OnPaint(); }

@@ -101,19 +101,19 @@ void CMyDialog::OnClickedSetOpNumber() { UpdateNumberFields(); }
 // mend, and the fields after it, which the exchange did not read, keep what was typed there.
 void CMyDialog::OnKillfocusStart() {
     FieldCheck check(m_checkingField, *this);
-    if (!check.Runs() || !check.Read()) return;
+    if (!check.Runs() || !UpdateData(TRUE)) return;
     if (start > kMaxStart) start = kMaxStart;
     UpdateData(FALSE);
 }
 
 void CMyDialog::OnKillfocusStep() {
     FieldCheck check(m_checkingField, *this);
-    if (check.Runs()) check.Read();
+    if (check.Runs()) UpdateData(TRUE);
 }
 
 void CMyDialog::OnKillfocusDigits() {
     FieldCheck check(m_checkingField, *this);
-    if (!check.Runs() || !check.Read()) return;
+    if (!check.Runs() || !UpdateData(TRUE)) return;
     if (digits < kMinDigits) digits = kMinDigits;
     if (digits > kMaxDigits) digits = kMaxDigits;
     UpdateData(FALSE);

@@ -462,8 +462,10 @@ public:
     CWnd* m_pDlgWnd;
     HWND m_idLastControl = nullptr;
     BOOL m_bEditLastControl = FALSE;
-    // A quiet exchange (one made while a KelvoQuietExchange lives) refuses without a word: a value
-    // its checks reject stops it, with no message and the focus left where it is.
+    // A quiet exchange refuses without a word: a value its checks reject stops it, with no message
+    // and the focus left where it goes. An exchange is quiet when it is made while a field of the
+    // dialog loses the focus to the dialog's Cancel button or to another window (a dialog it opened):
+    // the person may be throwing away what they typed, and the other window must work.
     BOOL m_bQuiet = FALSE;
     HWND PrepareCtrl(int id);
     HWND PrepareEditCtrl(int id);
@@ -475,16 +477,6 @@ public:
     // Shows nothing itself: the caller has shown its message; focuses the control (not in a quiet
     // exchange) and throws.
     [[noreturn]] void Fail();
-};
-
-// While one lives, the exchanges made refuse quietly (see CDataExchange::m_bQuiet).
-class KELVO_PLATFORM_API KelvoQuietExchange {
-public:
-    KelvoQuietExchange();
-    ~KelvoQuietExchange();
-    KelvoQuietExchange(const KelvoQuietExchange&) = delete;
-    KelvoQuietExchange& operator=(const KelvoQuietExchange&) = delete;
-    static bool Active();
 };
 
 KELVO_PLATFORM_API void DDX_Control(CDataExchange* dx, int id, CWnd& control);
