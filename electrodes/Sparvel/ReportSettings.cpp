@@ -1,7 +1,6 @@
 // The report settings: the XML document, its backup file, settings files and the part's block.
 #include "ModelessDialog.h"
 
-#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,7 +8,6 @@
 #include <atlconv.h>
 
 #include "cam_app.h"
-#include "cam_part.h"
 #include "cam_thirdparty.h"
 #include "res/resource.h"
 
@@ -76,21 +74,6 @@ void SaveXmlDocument(const pugi::xml_document& doc, const CString& path) {
         error->Delete();
         file.Abort();
     }
-}
-
-// A number setting whose value reads as a number that is not finite (nan, inf, 1e999) is no setting
-// to use: the document that holds it is not applied, and the person is told which file holds it.
-bool Usable(const pugi::xml_document& doc, const CString& file) {
-    for (const char* query : {"//precision", "//screenshots", "//save-settings-with-part-file"}) {
-        pugi::xml_node n = doc.select_node(query).node();
-        if (!n || std::isfinite(n.attribute("value").as_double())) continue;
-        CString text;
-        text.LoadString(IDS_SETTINGS_NOT_FINITE);
-        text.Replace(_T("%s"), file);
-        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -175,7 +158,7 @@ void ModelessDialog::OnLoadSettings() {
     CString chosen;
     if (!ChooseSettingsFile(TRUE, chosen)) return;
     pugi::xml_document doc;
-    if (!LoadXmlDocument(doc, chosen) || !Usable(doc, chosen)) return;
+    if (!LoadXmlDocument(doc, chosen)) return;
     ApplySettingsXml(doc);
     UpdateData(FALSE);
 }
@@ -213,12 +196,10 @@ void ModelessDialog::LoadInitialSettings() {
         std::vector<char> bytes;
         bool read = false;
         if (auto handler = Cnc::Db::Api::GetIThirdPartyDataHandler()) read = handler->ReadData(kSettingsBlockId, bytes);
-        if (read && doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto) &&
-            Usable(doc, CString(geo_filename))) {
+        if (read && doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto)) {
             ApplySettingsXml(doc);
             return;
         }
     }
-    const CString backup = GetSettingsBackupPath();
-    if (LoadXmlDocument(doc, backup) && Usable(doc, backup)) ApplySettingsXml(doc);
+    if (LoadXmlDocument(doc, GetSettingsBackupPath())) ApplySettingsXml(doc);
 }

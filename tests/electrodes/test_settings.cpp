@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "part/part_file.h"
-#include "session/transcript.h"
 #include "sparvel_fixture.h"
 
 namespace {
@@ -94,6 +93,11 @@ TEST_F(SettingsTest, LoadedDocumentSetsWhatItHoldsAndLeavesTheRest) {
         {"precision -1", Document("<KelvoSparvelDlg><precision value=\"-1\"/></KelvoSparvelDlg>"), {{18025, "4"}}, 0},
         {"precision 3", Document("<KelvoSparvelDlg><precision value=\"3\"/></KelvoSparvelDlg>"), {{18025, "3"}}, 0},
         {"precision without value", Document("<KelvoSparvelDlg><precision/></KelvoSparvelDlg>"), {{18025, "4"}}, 0},
+        // Whole numbers read from the text: one that is not finite holds no number (or its leading digits).
+        {"precision nan", Document("<r><precision value=\"nan\"/></r>"), {{18025, "4"}}, 0},
+        {"precision -inf", Document("<r><precision value=\"-inf\"/></r>"), {{18025, "4"}}, 0},
+        {"precision 3e999", Document("<r><precision value=\"3e999\"/></r>"), {{18025, "3"}}, 0},
+        {"screenshots inf", Document("<r><screenshots value=\"inf\"/></r>"), {{18025, "5"}}, 0},
         {"no precision", Document("<KelvoSparvelDlg><css-file value=\"x.css\"/></KelvoSparvelDlg>"),
          {{18025, "5"}, {18014, "x.css"}}, 0},
         {"ten notes", Document("<KelvoSparvelDlg>" + notes10 + "</KelvoSparvelDlg>"),
@@ -236,56 +240,6 @@ TEST_F(SettingsTest, PartBlockWinsOverTheBackupAtOpening) {
         ASSERT_EQ(Peeks().size(), 2u);
         EXPECT_EQ(Peeks()[0].text, c.note);
         EXPECT_EQ(Peeks()[1].text, c.precision);
-    }
-}
-
-// A number setting whose value is a number that is not finite (written by hand or by another program)
-// is no setting to use: the document is not applied, and the person is told which file holds it. A
-// part's block is then passed over for the backup file, as a block that does not parse is.
-TEST_F(SettingsTest, SettingsWithANumberThatIsNotFiniteAreNotUsed) {
-    const char* const kNotFinite = "holds a number that is not finite";
-    const std::string fromBackup = Document("<KelvoSparvelDlg><note value=\"from the backup\"/></KelvoSparvelDlg>");
-    for (const char* setting : {"precision", "screenshots", "save-settings-with-part-file"}) {
-        for (const char* bad : {"nan", "inf", "-inf", "1e999"}) {
-            SCOPED_TRACE(std::string(setting) + " " + bad);
-            const std::string damaged = Document(std::string("<r><note value=\"damaged\"/><css-file value=\"d.css\"/><") +
-                                                 setting + " value=\"" + bad + "\"/></r>");
-            // A file the person loads: only the path shown changes.
-            const std::string part = OpenPart(SmallPart());
-            fs::remove(BackupPath());
-            const std::string file = Folder() + "/damaged.xml";
-            WriteText(file, damaged);
-            camhost::ClearTranscript();
-            Run({"type 18100 typed", "click 18033", "choose-file " + file, "answer ok", "peek 18100", "peek 18014",
-                 "peek 18032", "click 2"});
-            std::vector<std::string> seen = kelvotest::MessagesAfter("choose-file " + file);
-            ASSERT_EQ(seen.size(), 1u) << kelvotest::TranscriptText();
-            EXPECT_NE(seen[0].find(file + " " + kNotFinite), std::string::npos) << seen[0];
-            ASSERT_EQ(Peeks().size(), 3u);
-            EXPECT_EQ(Peeks()[0].text, "typed");
-            EXPECT_EQ(Peeks()[1].text, "");
-            EXPECT_EQ(Peeks()[2].text, file);
-
-            // The backup file at opening: nothing is applied.
-            WriteText(BackupPath(), damaged);
-            camhost::ClearTranscript();
-            Run({"answer ok", "peek 18100", "peek 18014", "click 2"});
-            EXPECT_TRUE(kelvotest::TranscriptHas("backup.xml " + std::string(kNotFinite))) << kelvotest::TranscriptText();
-            ASSERT_EQ(Peeks().size(), 2u);
-            EXPECT_EQ(Peeks()[0].text, "");
-            EXPECT_EQ(Peeks()[1].text, "");
-
-            // The part's block at opening: the backup file is taken instead.
-            SetPartBlock(damaged);
-            WriteText(BackupPath(), fromBackup);
-            camhost::ClearTranscript();
-            Run({"answer ok", "peek 18100", "peek 18014", "click 2"});
-            EXPECT_TRUE(kelvotest::TranscriptHas(fs::path(part).filename().string() + " " + kNotFinite))
-                << kelvotest::TranscriptText();
-            ASSERT_EQ(Peeks().size(), 2u);
-            EXPECT_EQ(Peeks()[0].text, "from the backup");
-            EXPECT_EQ(Peeks()[1].text, "");
-        }
     }
 }
 
