@@ -195,6 +195,10 @@ std::vector<Look>& Looks() {
     static std::vector<Look> looks;
     return looks;
 }
+const Case*& Walking() {
+    static const Case* walking = nullptr;
+    return walking;
+}
 const Family*& Walked() {
     static const Family* family = nullptr;
     return family;
@@ -472,7 +476,9 @@ std::vector<std::string> Check(const Family& f, const Case& c, const Outcome& o)
     }
     (void)refused;
     if (f.written) {
+        Walking() = &c;
         const std::string b = f.written(o.looks, o.initial, o.final);
+        Walking() = nullptr;
         if (!b.empty()) faults.push_back("(b) " + b);
     }
     return faults;
@@ -788,7 +794,15 @@ TEST_F(DialogWalk, TheFixtureEditor) {
         if (final == initial) return std::string();
         const int k = LastLookBefore(looks, f.dialog, final);
         if (k < 0) return std::string("the fixture was written before the editor showed anything");
-        return CompareFixture(ReadFixture(saved), looks, static_cast<size_t>(k));
+        const Fixture file = ReadFixture(saved);
+        std::string fault = CompareFixture(file, looks, static_cast<size_t>(k));
+        // A field that kept the focus is left by the command that saves, with its effects (the other
+        // range end follows): the editor shows them right after.
+        const size_t next = static_cast<size_t>(k) + 1;
+        if (!fault.empty() && Walking() && Walking()->leave.name == "kept" && next < looks.size() &&
+            looks[next].dialog == f.dialog && CompareFixture(file, looks, next).empty())
+            fault.clear();
+        return fault;
     };
     // Every edit of these fields marks the fixture changed, while it has components.
     f.unsaved = [&](const Case& c, const Look& l) {
