@@ -3,12 +3,14 @@
 // every combination; the fields and commands come from the open dialog itself (its controls, its
 // toolbar, its lists). After every step four things hold:
 //   (a) a mouse click on Cancel or the close box leaves and writes nothing, unless the dialog asks
-//       and the answer is Yes; a dialog that asks before throwing away asks whenever it shows
-//       something its file does not hold (Escape counts the same);
-//   (b) whatever is written equals what the dialog showed;
+//       and the answer is Yes; a dialog that asks before throwing edits away asks after an accepted
+//       edit however the field was left (Escape counts the same);
+//   (b) whatever is written, stored, merged or drawn equals what the dialog showed;
 //   (c) a refusal is one message, nothing else happens, and the focus lands in an enabled field
 //       that holds the refused text;
-//   (d) no press is lost, except to a refusal's message.
+//   (d) no press is lost, except to a refusal's message, and a nested dialog gives the focus back.
+// The dialogs' files live in a folder of the walk's own; the person's answers and files are queued
+// as the session's script lines are.
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
