@@ -88,16 +88,19 @@ bool FocusIsOnOk(CDialog& dialog) {
     return true;
 }
 
-bool ChecksField(CDataExchange* dx, int id) {
-    if (!dx->m_bSaveAndValidate || !dx->m_pDlgWnd) return true;
-    CWnd* field = dx->m_pDlgWnd->GetDlgItem(id);
-    return !field || field->IsWindowEnabled();
-}
-
 FieldCheck::FieldCheck(bool& running, const CWnd& dialog) : m_running(running), m_first(!running) {
     m_running = true;
     HWND focus = ::GetFocus();
-    m_wanted = focus && ::IsChild(dialog.m_hWnd, focus) && ::GetDlgCtrlID(focus) != IDCANCEL;
+    m_refuses = focus && ::IsChild(dialog.m_hWnd, focus) && ::GetDlgCtrlID(focus) != IDCANCEL;
+}
+
+void LeaveFocusedField(CDialog& dialog) {
+    HWND focus = ::GetFocus();
+    CWnd* cancel = dialog.GetDlgItem(IDCANCEL);
+    if (!focus || !cancel || ::GetParent(focus) != dialog.m_hWnd || focus == cancel->m_hWnd) return;
+    // An edit control, as the dialog manager tells one.
+    if (!(::SendMessageW(focus, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)) return;
+    dialog.GotoDlgCtrl(cancel);
 }
 
 void SetButtonPng(CDialog* dialog, HINSTANCE module, UINT pngId, UINT buttonId) {

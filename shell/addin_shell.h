@@ -57,23 +57,19 @@ int RunModelessDialog(MCDialog& dialog, const ModelessRunSettings& settings);
 // Posts the close value to the thread's own queue (what OnOK and OnCancel do last).
 void PostDialogResult(int closeValue);
 
-// Whether an exchange checks a field's value: always when it fills the fields, and when it reads
-// them only while the field is enabled. A disabled field holds what the dialog put there, which the
-// person cannot mend, so its check must never stop them.
-bool ChecksField(CDataExchange* dx, int id);
-
 // The Enter rule of every dialog's OnOK: true when the focus is on OK and the OK steps should run;
 // otherwise the focus moves to the next control and the answer is false.
 bool FocusIsOnOk(CDialog& dialog);
 
-// A field's kill-focus check, run only where it helps the person. One check at a time: a check may
-// move the focus itself (a refused value takes it back, and on Windows a message box takes it for as
-// long as it shows), and the fields that lose it meanwhile would start checks of their own, which
-// answer each other without end; the dialog holds the flag, and a check begun while another runs
-// does nothing. Nor does a check whose field loses the focus to the dialog's Cancel button (the
-// person is throwing away what they typed) or to another window (a dialog or message box it
-// opened, which must work whatever this dialog's fields hold). Construct it in the EN_KILLFOCUS
-// handler, while the focus is where the person put it.
+// A field's kill-focus check. One check at a time: a check may move the focus itself (a refused
+// value takes it back, and on Windows a message box takes it for as long as it shows), and the
+// fields that lose it meanwhile would start checks of their own, which answer each other without
+// end; the dialog holds the flag, and a check begun while another runs does nothing. A field that
+// loses the focus to the dialog's Cancel button (the person may be throwing away what they typed)
+// or to another window (a dialog or message box it opened, which must work whatever this dialog's
+// fields hold) is read quietly, as the exchange made then is: a value it accepts is taken with all
+// its effects, a value it refuses stays in the field untaken, with no message and no focus moved.
+// Construct it in the EN_KILLFOCUS handler, while the focus is where the person put it.
 class FieldCheck {
 public:
     FieldCheck(bool& running, const CWnd& dialog);
@@ -83,13 +79,20 @@ public:
     FieldCheck(const FieldCheck&) = delete;
     FieldCheck& operator=(const FieldCheck&) = delete;
     // False when this check must do nothing.
-    bool Runs() const { return m_first && m_wanted; }
+    bool Runs() const { return m_first; }
+    // Whether a refusal shows (message, focus back); false for a quiet check.
+    bool Refuses() const { return m_refuses; }
 
 private:
     bool& m_running;
     bool m_first;
-    bool m_wanted;
+    bool m_refuses;
 };
+
+// Escape and the close box move no focus: the field of the dialog that has it is left for the
+// Cancel button, as a click on Cancel leaves it (its kill-focus check runs quietly), so that what
+// it holds counts before the dialog asks or closes.
+void LeaveFocusedField(CDialog& dialog);
 
 // Puts a PNG image of the resource library on a dialog button; a missing image leaves it blank.
 void SetButtonPng(CDialog* dialog, UINT pngId, UINT buttonId);

@@ -113,6 +113,7 @@ public:
 
     // Data exchange: shows the value, or parses the text and checks the range. A text that is still
     // the one the field last showed is not parsed: the field keeps its full value (range-checked).
+    // A disabled field is not checked: a text that reads is taken, any other keeps the value.
     void Exchange(CDataExchange* dx, int id);
 
 private:

@@ -117,17 +117,21 @@ void MCReal::Exchange(CDataExchange* dx, int id) {
     // Only a typed text is parsed; the value behind the text the field showed is kept whole.
     const bool typed = !m_hasShown || text != m_shown;
     double v = m_value;
+    // A disabled field is never refused: a text that reads is taken whatever the range, any other
+    // keeps the value.
+    const bool disabled = dx->LastControlDisabled() != FALSE;
     if (typed && !ParseReal(text, v)) {
-        AfxMessageBox(AFX_IDP_PARSE_REAL_TEXT);
-        dx->Fail();
+        if (disabled)
+            v = m_value;
+        else
+            dx->Refuse(AFX_IDP_PARSE_REAL_TEXT);
     }
     // Written so that NaN (a value set from a file, shown untyped) is out of every range.
-    if (!(v >= m_min && v <= m_max)) {
+    if (!disabled && !(v >= m_min && v <= m_max)) {
         CString msg(AFX_IDP_PARSE_REAL_RANGE_TEXT);
         msg.Replace(u"%1", FormatValue(m_min));
         msg.Replace(u"%2", FormatValue(m_max));
-        AfxMessageBox(msg);
-        dx->Fail();
+        dx->Refuse(msg);
     }
     m_prev = m_value;
     m_value = v;

@@ -224,14 +224,57 @@ PointF Centroid(const std::vector<PointF>& p) {
     return PointF{static_cast<REAL>(sx / n), static_cast<REAL>(sy / n)};
 }
 
+// Whether the polygon's edge from point j to point i crosses the row y to the right of x: an odd
+// number of such edges puts (x, y) inside.
+bool Crosses(const std::vector<PointF>& poly, size_t i, size_t j, double x, double y) {
+    const double xi = poly[i].X, yi = poly[i].Y, xj = poly[j].X, yj = poly[j].Y;
+    return (yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi;
+}
+
 bool Inside(const std::vector<PointF>& poly, double x, double y) {
     bool in = false;
-    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-        const double xi = poly[i].X, yi = poly[i].Y, xj = poly[j].X, yj = poly[j].Y;
-        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
-    }
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
+        if (Crosses(poly, i, j, x, y)) in = !in;
     return in;
 }
+
+// The same question asked of one polygon for a whole picture's pixels: its edges sorted into bands
+// of rows, so that a point meets only the edges whose rows its band overlaps. The answers are
+// Inside's to the bit: the same test on every edge that can cross the row.
+class InsideIndex {
+public:
+    explicit InsideIndex(const std::vector<PointF>& poly) : m_poly(poly) {
+        if (poly.empty()) return;
+        m_low = m_high = poly[0].Y;
+        for (const PointF& p : poly) {
+            m_low = std::min(m_low, double(p.Y));
+            m_high = std::max(m_high, double(p.Y));
+        }
+        m_bands.resize(poly.size() * 2);
+        m_step = (m_high - m_low) / double(m_bands.size());
+        for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+            const double lo = std::min(poly[i].Y, poly[j].Y), hi = std::max(poly[i].Y, poly[j].Y);
+            for (size_t b = Band(lo); b <= Band(hi); ++b) m_bands[b].push_back({i, j});
+        }
+    }
+    bool operator()(double x, double y) const {
+        if (m_bands.empty() || !(y >= m_low && y < m_high)) return Inside(m_poly, x, y);
+        bool in = false;
+        for (const auto& [i, j] : m_bands[Band(y)])
+            if (Crosses(m_poly, i, j, x, y)) in = !in;
+        return in;
+    }
+
+private:
+    size_t Band(double y) const {
+        if (!(m_step > 0)) return 0;
+        const double b = std::floor((y - m_low) / m_step);
+        return b <= 0 ? 0 : std::min(m_bands.size() - 1, static_cast<size_t>(b));
+    }
+    const std::vector<PointF>& m_poly;
+    double m_low = 0, m_high = 0, m_step = 0;
+    std::vector<std::vector<std::pair<size_t, size_t>>> m_bands;
+};
 
 // The boundary point nearest to (x, y): the edge it lies on and where along it (0 to 1).
 void NearestEdge(const std::vector<PointF>& poly, double x, double y, size_t& edge, double& along) {
@@ -268,21 +311,22 @@ cairo_surface_t* PathGradientPixels(const PathBrushImpl& b, int width, int heigh
     };
     unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
+    const InsideIndex inside(b.boundary);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const double px = x + 0.5, py = y + 0.5;
             double qx, qy, k = 1.0;
             back(px, py, 0.0, qx, qy);
-            if (Inside(b.boundary, qx, qy)) {
+            if (inside(qx, qy)) {
                 k = 0.0;
             } else {
                 back(px, py, 1.0, qx, qy);
-                if (Inside(b.boundary, qx, qy)) {
+                if (inside(qx, qy)) {
                     double lo = 0.0, hi = 1.0;
                     for (int step = 0; step < 24; ++step) {
                         const double m = (lo + hi) / 2;
                         back(px, py, m, qx, qy);
-                        (Inside(b.boundary, qx, qy) ? hi : lo) = m;
+                        (inside(qx, qy) ? hi : lo) = m;
                     }
                     k = hi;
                 }

@@ -66,8 +66,8 @@ void ExchangeInteger(CDataExchange* dx, int id, T& value, long long lo, long lon
     if (dx->m_bSaveAndValidate) {
         long long v = 0;
         if (!ParseLong(WindowText(c), v) || v < lo || v > hi || (isUnsigned && v < 0)) {
-            AfxMessageBox(isUnsigned ? AFX_IDP_PARSE_UINT_TEXT : AFX_IDP_PARSE_INT_TEXT);
-            dx->Fail();
+            if (dx->LastControlDisabled()) return;
+            dx->Refuse(isUnsigned ? AFX_IDP_PARSE_UINT_TEXT : AFX_IDP_PARSE_INT_TEXT);
         }
         value = static_cast<T>(v);
     } else {
@@ -87,8 +87,8 @@ void ExchangeReal(CDataExchange* dx, int id, T& value, int digits) {
     if (dx->m_bSaveAndValidate) {
         double v = 0;
         if (!ParseDouble(WindowText(c), v)) {
-            AfxMessageBox(AFX_IDP_PARSE_REAL_TEXT);
-            dx->Fail();
+            if (dx->LastControlDisabled()) return;
+            dx->Refuse(AFX_IDP_PARSE_REAL_TEXT);
         }
         value = static_cast<T>(v);
     } else {
@@ -117,15 +117,30 @@ CString NumberText(double v) {
 // On saving, a value outside its range shows MFC's range prompt and fails the exchange.
 template <class T>
 void CheckRange(CDataExchange* dx, T value, T minVal, T maxVal, LPCWSTR message) {
-    if (!dx->m_bSaveAndValidate || (value >= minVal && value <= maxVal)) return;
-    AfxMessageBox(Substitute(message, NumberText(minVal), NumberText(maxVal)));
-    dx->Fail();
+    if (!dx->m_bSaveAndValidate || (value >= minVal && value <= maxVal) || dx->LastControlDisabled()) return;
+    dx->Refuse(Substitute(message, NumberText(minVal), NumberText(maxVal)));
+}
+
+// Whether a field of the dialog is losing the focus to its Cancel button or to another window.
+bool LeavingForCancelOrElsewhere(CWnd* dialog) {
+    HWND from = nullptr, to = nullptr;
+    if (!dialog || !KelvoFocusMoving(&from, &to) || !::IsChild(dialog->m_hWnd, from)) return false;
+    return !to || !::IsChild(dialog->m_hWnd, to) || ::GetDlgCtrlID(to) == IDCANCEL;
 }
 
 }  // namespace
 
 CDataExchange::CDataExchange(CWnd* dlgWnd, BOOL saveAndValidate)
-    : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dlgWnd) {}
+    : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dlgWnd), m_bQuiet(LeavingForCancelOrElsewhere(dlgWnd) ? TRUE : FALSE) {}
+
+BOOL CDataExchange::LastControlDisabled() const {
+    return m_idLastControl && ::IsWindow(m_idLastControl) && !::IsWindowEnabled(m_idLastControl);
+}
+
+void CDataExchange::Refuse(const CString& message) {
+    if (!m_bQuiet) AfxMessageBox(message);
+    Fail();
+}
 
 HWND CDataExchange::PrepareCtrl(int id) {
     HWND c = ::GetDlgItem(m_pDlgWnd ? m_pDlgWnd->m_hWnd : nullptr, id);
@@ -143,7 +158,7 @@ HWND CDataExchange::PrepareEditCtrl(int id) {
 
 void CDataExchange::Fail() {
     if (!m_bSaveAndValidate) throw new CUserException;
-    if (m_idLastControl && ::IsWindow(m_idLastControl)) {
+    if (!m_bQuiet && m_idLastControl && ::IsWindow(m_idLastControl)) {
         ::SetFocus(m_idLastControl);
         if (m_bEditLastControl) ::SendMessageW(m_idLastControl, EM_SETSEL, 0, -1);
     }
@@ -215,11 +230,10 @@ void DDX_Radio(CDataExchange* dx, int id, int& value) {
 
 void DDV_MaxChars(CDataExchange* dx, const CString& value, int maxChars) {
     if (dx->m_bSaveAndValidate) {
-        if (value.GetLength() > maxChars) {
+        if (value.GetLength() > maxChars && !dx->LastControlDisabled()) {
             CString n;
             n.Format(u"%d", maxChars);
-            AfxMessageBox(Substitute(AFX_IDP_PARSE_STRING_SIZE_TEXT, n));
-            dx->Fail();
+            dx->Refuse(Substitute(AFX_IDP_PARSE_STRING_SIZE_TEXT, n));
         }
     } else if (dx->m_idLastControl && dx->m_bEditLastControl) {
         ::SendMessageW(dx->m_idLastControl, EM_LIMITTEXT, static_cast<WPARAM>(maxChars), 0);

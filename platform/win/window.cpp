@@ -19,6 +19,9 @@ struct WindowSystem {
     std::map<std::u16string, WNDPROC> classes;
     std::deque<MSG> queue;
     HWND focus = nullptr;
+    HWND focusFrom = nullptr;  // while a window hears WM_KILLFOCUS: that window, and where the focus goes
+    HWND focusTo = nullptr;
+    bool focusMoving = false;
     KelvoUserAgent* agent = nullptr;
     std::set<HBRUSH> brushes;
     unsigned messageBoxes = 0;  // message boxes shown so far
@@ -419,13 +422,35 @@ HWND SetFocus(HWND wnd) {
         HWND top = TopLevelOf(wnd);
         if (Live(top) && top != wnd) top->lastFocus = wnd;
     }
-    if (Live(old)) old->proc(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(wnd), 0);
+    if (Live(old)) {
+        WindowSystem& ws = WS();
+        const HWND outerFrom = ws.focusFrom, outerTo = ws.focusTo;
+        const bool outerMoving = ws.focusMoving;
+        ws.focusFrom = old;
+        ws.focusTo = wnd;
+        ws.focusMoving = true;
+        old->proc(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(wnd), 0);
+        ws.focusFrom = outerFrom;
+        ws.focusTo = outerTo;
+        ws.focusMoving = outerMoving;
+    }
     if (Live(wnd) && WS().focus == wnd)
         wnd->proc(wnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(Live(old) ? old : nullptr), 0);
     return Live(old) ? old : nullptr;
 }
 
 HWND GetFocus() { return Live(WS().focus) ? WS().focus : nullptr; }
+
+}  // extern "C"
+
+bool KelvoFocusMoving(HWND* from, HWND* to) {
+    if (!WS().focusMoving) return false;
+    if (from) *from = Live(WS().focusFrom) ? WS().focusFrom : nullptr;
+    if (to) *to = Live(WS().focusTo) ? WS().focusTo : nullptr;
+    return true;
+}
+
+extern "C" {
 
 HWND GetActiveWindow() {
     auto& top = WS().topLevel;
@@ -782,5 +807,15 @@ INT_PTR KelvoRunModalLoop(HWND dialog) {
     }
     INT_PTR result = Live(dialog) ? dialog->result : IDCANCEL;
     if (ownerWasEnabled && Live(owner)) EnableWindow(owner, TRUE);
+    // The window active again (the owner, else the topmost one left) gets the focus back in the
+    // control that had it, as the dialog manager gives it back on activation.
+    HWND focus = GetFocus();
+    if (!focus || TopLevelOf(focus) == dialog) {
+        HWND active = Live(owner) && IsWindowVisible(owner) && IsWindowEnabled(owner) ? owner : GetActiveWindow();
+        if (active == dialog) active = nullptr;
+        HWND control = Live(active) ? active->lastFocus : nullptr;
+        if (Live(control) && IsChild(active, control) && IsWindowVisible(control) && IsWindowEnabled(control))
+            SetFocus(control);
+    }
     return result;
 }

@@ -213,6 +213,34 @@ TEST_F(GripantaTest, TheSampleBecomesAHolderOfItsNineStagesInTheChosenLibrary) {
     }
 }
 
+// The holder Add stores is the profile of the tolerance the field shows: a tolerance taken after
+// Select chords the chained contour anew (flipped as it was), and the count says so at once.
+TEST_F(GripantaTest, AToleranceTakenAfterSelectIsTheOneTheCountAndTheHolderFollow) {
+    OpenSample();
+    for (bool flipped : {false, true}) {
+        SCOPED_TRACE(flipped ? "flipped" : "as picked");
+        const std::vector<std::string> flip = flipped ? std::vector<std::string>{"click 18049"} : std::vector<std::string>{};
+        std::vector<std::vector<LibraryHolder>> holders;
+        for (bool before : {true, false}) {
+            Looks().clear();
+            fs::remove(Library());
+            const std::vector<std::string> tolerance = {"type 18045 0.05", "key tab"};
+            Run(Steps({before ? tolerance : std::vector<std::string>{}, SelectSample(), flip,
+                       before ? std::vector<std::string>{} : tolerance, {"look 18051 count"}, AddToLibrary()}));
+            EXPECT_EQ(Looks()["count"].text, "Segments: 11");
+            holders.push_back(ReadLibrary(Library()));
+        }
+        ASSERT_EQ(holders[0].size(), 1u);
+        ASSERT_EQ(holders[1].size(), 1u);
+        ASSERT_EQ(holders[1][0].stages.size(), holders[0][0].stages.size());
+        for (size_t i = 0; i < holders[0][0].stages.size(); ++i) {
+            EXPECT_EQ(holders[1][0].stages[i].first, holders[0][0].stages[i].first) << i;
+            EXPECT_EQ(holders[1][0].stages[i].second, holders[0][0].stages[i].second) << i;
+            EXPECT_EQ(holders[1][0].stages[i].height, holders[0][0].stages[i].height) << i;
+        }
+    }
+}
+
 TEST_F(GripantaTest, ANameWithTwoDotsKeepsAllButTheLastExtension) {
     OpenSample("shrink.fit.kpart");
     Run({"look 18048 name", "click 2"});

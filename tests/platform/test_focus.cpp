@@ -181,3 +181,51 @@ TEST(Focus, APressThatTheLeavingFieldInterruptsIsNoClick) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ends each modal dialog at its first step, as a press on its OK would.
+class EndingAgent : public KelvoUserAgent {
+public:
+    int MessageBox(HWND, const std::u16string&, const std::u16string&, UINT) override { return IDOK; }
+    bool ModalStep(HWND dialog) override {
+        EndDialog(dialog, IDOK);
+        return true;
+    }
+    void Record(const std::string&, const std::string&) override {}
+};
+
+// When a modal dialog ends, the window active again gets the focus back in the control that had it,
+// as the dialog manager gives it back, whether the dialog had that window as its owner or none.
+TEST(Focus, AModalDialogGivesTheFocusBackToTheControlOfTheWindowBelow) {
+    KelvoRegisterClass(u"FocusTestField", FieldProc);
+    EndingAgent agent;
+    KelvoUserAgent* previous = KelvoGetUserAgent();
+    KelvoSetUserAgent(&agent);
+    for (const bool owned : {true, false}) {
+        SCOPED_TRACE(owned ? "owned" : "without owner");
+        HWND below = KelvoCreateWindow(u"FocusTestField", u"below", WS_POPUP | WS_VISIBLE, 0, 0, nullptr, nullptr,
+                                       RECT{0, 0, 100, 100});
+        HWND field[3] = {};
+        for (int id = 1; id <= 2; ++id)
+            field[id] = KelvoCreateWindow(u"FocusTestField", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, id, below,
+                                          nullptr, RECT{0, 0, 10, 10});
+        SetFocus(field[2]);
+        HWND modal = KelvoCreateWindow(u"FocusTestField", u"modal", WS_POPUP | WS_VISIBLE, 0, 0, owned ? below : nullptr,
+                                       nullptr, RECT{0, 0, 50, 50});
+        modal->isDialog = true;
+        HWND ok = KelvoCreateWindow(u"FocusTestField", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, IDOK, modal, nullptr,
+                                    RECT{0, 0, 10, 10});
+        SetFocus(ok);
+        g_heard.clear();
+        EXPECT_EQ(KelvoRunModalLoop(modal), IDOK);
+        EXPECT_EQ(GetFocus(), field[2]);
+        EXPECT_EQ(g_heard, (std::vector<std::string>{"kill 1 focus 2", "set 2"}));
+        DestroyWindow(modal);
+        EXPECT_EQ(GetFocus(), field[2]);
+        DestroyWindow(below);
+    }
+    KelvoSetUserAgent(previous);
+}
+
+}  // namespace

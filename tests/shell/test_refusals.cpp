@@ -53,35 +53,92 @@ struct RefusalVerbs {
     }
 } refusalVerbs;
 
-TEST(Refusals, ARefusedValueStopsTheCommandsOfEveryDialog) {
-    const std::string root = kelvotest::TempDir("refusals");
-    const std::string previous = KelvoCommonDocumentsFolder();
-    KelvoSetCommonDocumentsFolder((root + "/documents").c_str());
-    const std::string fixtures = root + "/documents/Kelvo/fixtures";
-    fs::create_directories(fixtures);
-    fs::create_directories(root + "/documents/Kelvo/templates/electrodes");
-    for (const char* part : {"electrodes.kpart", "holder.kpart"})
-        fs::copy_file(kelvotest::BinDir() + "/examples/parts/" + part, root + "/" + part);
-    fs::copy_file(kelvotest::DataPath("parts/clamps.kpart"), root + "/clamps.kpart");
-    const std::vector<std::string> holderProfile = {"click 18046", "pick-entity 1 0 -4", "pick-chain 2"};
-    auto then = [](std::vector<std::string> first, const std::vector<std::string>& more) {
-        first.insert(first.end(), more.begin(), more.end());
-        return first;
-    };
+// A command run while a field holds a value the exchange refuses, and what the test expects of it.
+struct RefusalCase {
+    const char* name;
+    const char* module;
+    const char* part;
+    std::vector<std::string> before;  // up to the refused value
+    std::string press;                // the command
+    std::vector<std::string> asked;   // what the command would ask for next
+    int field;
+    std::string shown;                // the field's text
+    const char* message;
+    std::string written;              // the file the command would write
+    std::vector<std::string> close;
+};
 
-    const struct {
-        const char* name;
-        const char* module;
-        const char* part;
-        std::vector<std::string> before;  // up to the refused value
-        std::string press;                // the command
-        std::vector<std::string> asked;   // what the command would ask for next
-        int field;
-        std::string shown;                // the field's text
-        const char* message;
-        std::string written;              // the file the command would write
-        std::vector<std::string> close;
-    } cases[] = {
+std::vector<std::string> Then(std::vector<std::string> first, const std::vector<std::string>& more) {
+    first.insert(first.end(), more.begin(), more.end());
+    return first;
+}
+
+// A session folder with the sample parts, the documents folder set to one inside it.
+class RefusalSessions {
+public:
+    RefusalSessions(const char* name) : root(kelvotest::TempDir(name)), m_previous(KelvoCommonDocumentsFolder()) {
+        KelvoSetCommonDocumentsFolder((root + "/documents").c_str());
+        fs::create_directories(fixtures);
+        fs::create_directories(root + "/documents/Kelvo/templates/electrodes");
+        for (const char* part : {"electrodes.kpart", "holder.kpart", "indexing.kpart"})
+            fs::copy_file(kelvotest::BinDir() + "/examples/parts/" + part, root + "/" + part);
+        fs::copy_file(kelvotest::DataPath("parts/clamps.kpart"), root + "/clamps.kpart");
+    }
+    ~RefusalSessions() { KelvoSetCommonDocumentsFolder(m_previous.c_str()); }
+
+    // Each command stops at the refusal: the message once, nothing written or opened, the dialog
+    // open with the text and the focus in the field; then it closes as before.
+    void ExpectEachStops(const std::vector<RefusalCase>& cases) const {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            kelvotest::Library module(kelvotest::AddinPath(c.module));
+            ASSERT_TRUE(module) << KelvoLastLoadError();
+            ASSERT_TRUE(camhost::LoadPartFile(root + "/" + c.part));
+            Looks().clear();
+            camhost::ClearTranscript();
+            std::vector<std::string> actions = Then(Then(c.before, {c.press}), c.asked);
+            actions.push_back("look " + std::to_string(c.field));
+            kelvotest::Queue(Then(actions, c.close));
+            camhost::Session::Current().BeginCommand();
+            module.Proc<CommandFn>("m_main")(nullptr);
+            camhost::Session::Current().Clear();
+
+            const std::vector<std::string> seen = kelvotest::MessagesAfter(c.press);
+            EXPECT_EQ(seen.size(), 1u) << kelvotest::TranscriptText();
+            if (!seen.empty()) {
+                EXPECT_NE(seen[0].find(c.message), std::string::npos) << seen[0];
+            }
+            if (!c.written.empty()) {
+                EXPECT_FALSE(fs::exists(c.written)) << "nothing is written";
+            }
+            EXPECT_FALSE(kelvotest::TranscriptHas("host opens"));
+            const std::string text = kelvotest::TranscriptText();
+            EXPECT_EQ(text.find("prompt: ", text.rfind("user: " + c.press)), std::string::npos) << "nothing is picked";
+            EXPECT_EQ(Looks().size(), 1u) << "the dialog is still open";
+            if (!Looks().empty()) {
+                EXPECT_EQ(Looks()[0].text, c.shown);
+                EXPECT_TRUE(Looks()[0].focused);
+            }
+            EXPECT_TRUE(kelvotest::TranscriptHas("closed dialog") || kelvotest::TranscriptHas("hidden dialog"))
+                << "and closes as before";
+            camhost::NewPart();
+        }
+    }
+
+    const std::string root;
+    const std::string fixtures = root + "/documents/Kelvo/fixtures";
+
+private:
+    std::string m_previous;
+};
+
+const std::vector<std::string> kHolderProfile = {"click 18046", "pick-entity 1 0 -4", "pick-chain 2"};
+
+TEST(Refusals, ARefusedValueStopsTheCommandsOfEveryDialog) {
+    const RefusalSessions sessions("refusals");
+    const std::string& root = sessions.root;
+    const std::string& fixtures = sessions.fixtures;
+    sessions.ExpectEachStops({
         {"electrode report: the report", "Sparvel", "electrodes.kpart", {"check-item 18009 0 on", "type 18025 -"},
          "click 18021", {}, 18025, "-", "Please enter an integer.", root + "/electrodes.html", {"key escape"}},
         {"electrode report: a settings file", "Sparvel", "electrodes.kpart", {"type 18025 -"}, "click 18034",
@@ -91,44 +148,33 @@ TEST(Refusals, ARefusedValueStopsTheCommandsOfEveryDialog) {
          {"toolbar 32781", "pick-entities 1", "type 18017 \"120 mm\""}, "toolbar 32779",
          {"choose-file \"" + fixtures + "/clamps.smk\""}, 18017, "120 mm", "Please enter a number.",
          fixtures + "/clamps.smk", {"key escape", "answer no"}},
-        {"holder builder: add", "Gripanta", "holder.kpart", then(holderProfile, {"focus 18047", "set-text 18045 0.5"}),
+        {"holder builder: add", "Gripanta", "holder.kpart", Then(kHolderProfile, {"focus 18047", "set-text 18045 0.5"}),
          "key enter", {"choose-file \"" + root + "/holders.tooldb\"", "answer ok"}, 18045, "0.5",
          "Please enter a number between", root + "/holders.tooldb", {"key escape"}},
-        {"holder builder: OK", "Gripanta", "holder.kpart", then(holderProfile, {"focus 1", "set-text 18045 0.5"}),
+        {"holder builder: OK", "Gripanta", "holder.kpart", Then(kHolderProfile, {"focus 1", "set-text 18045 0.5"}),
          "key enter", {}, 18045, "0.5", "Please enter a number between", "", {"key escape"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        kelvotest::Library module(kelvotest::AddinPath(c.module));
-        ASSERT_TRUE(module) << KelvoLastLoadError();
-        ASSERT_TRUE(camhost::LoadPartFile(root + "/" + c.part));
-        Looks().clear();
-        camhost::ClearTranscript();
-        std::vector<std::string> actions = then(then(c.before, {c.press}), c.asked);
-        actions.push_back("look " + std::to_string(c.field));
-        kelvotest::Queue(then(actions, c.close));
-        camhost::Session::Current().BeginCommand();
-        module.Proc<CommandFn>("m_main")(nullptr);
-        camhost::Session::Current().Clear();
+    });
+}
 
-        const std::vector<std::string> seen = kelvotest::MessagesAfter(c.press);
-        EXPECT_EQ(seen.size(), 1u) << kelvotest::TranscriptText();
-        if (!seen.empty()) {
-            EXPECT_NE(seen[0].find(c.message), std::string::npos) << seen[0];
-        }
-        if (!c.written.empty()) {
-            EXPECT_FALSE(fs::exists(c.written)) << "nothing is written";
-        }
-        EXPECT_FALSE(kelvotest::TranscriptHas("host opens"));
-        EXPECT_EQ(Looks().size(), 1u) << "the dialog is still open";
-        if (!Looks().empty()) {
-            EXPECT_EQ(Looks()[0].text, c.shown);
-            EXPECT_TRUE(Looks()[0].focused);
-        }
-        EXPECT_TRUE(kelvotest::TranscriptHas("closed dialog")) << "and closes as before";
-        camhost::NewPart();
-    }
-    KelvoSetCommonDocumentsFolder(previous.c_str());
+// A field left for Cancel (Shift-Tab onto it, or a press on it that slides off) is not refused
+// then; the next command that takes the fields meets the refusal and stops there.
+TEST(Refusals, AFieldLeftForCancelIsRefusedByTheNextCommand) {
+    const RefusalSessions sessions("refusals-after-cancel");
+    const std::string& root = sessions.root;
+    sessions.ExpectEachStops({
+        {"holder builder: Select", "Gripanta", "holder.kpart", {"type 18045 \"5 mm\"", "key shift-tab"},
+         "click 18046", {"pick-entity 1 0 -4", "pick-chain 2"}, 18045, "5 mm", "Please enter a number.", "",
+         {"key escape"}},
+        {"holder builder: Flip", "Gripanta", "holder.kpart", Then(kHolderProfile, {"type 18045 0.5", "focus 2"}),
+         "click 18049", {}, 18045, "0.5", "Please enter a number between", "", {"key escape"}},
+        {"holder builder: Add", "Gripanta", "holder.kpart", Then(kHolderProfile, {"type 18045 0.5", "focus 2"}),
+         "click 18047", {"choose-file \"" + root + "/holders.tooldb\"", "answer ok"}, 18045, "0.5",
+         "Please enter a number between", root + "/holders.tooldb", {"key escape"}},
+        {"head editor: a number", "Dentaro", "indexing.kpart", {"click 18009", "type 18006 \"45 deg\"", "focus 2"},
+         "click 1", {}, 18006, "45 deg", "Please enter a number.", "", {"key escape", "key escape"}},
+        {"head editor: an empty name", "Dentaro", "indexing.kpart", {"click 18009", "type 18010 \"\"", "key shift-tab"},
+         "click 1", {}, 18010, "", "Please enter a name.", "", {"key escape", "key escape"}},
+    });
 }
 
 }  // namespace

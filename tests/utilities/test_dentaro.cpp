@@ -405,6 +405,20 @@ TEST_F(DentaroTest, TheEditorRefusesARangeThatHoldsNoAngleAndStaysOpen) {
     }
 }
 
+// OK stores the head the editor shows: a number typed and then left for Cancel (a press on it that
+// slides off, or Shift-Tab onto it) is taken, and the head searched and stored holds it.
+TEST_F(DentaroTest, OkTakesTheNumbersShownWhereverTheFocusLeftThem) {
+    for (const char* leave : {"focus 2", "key shift-tab"}) {
+        SCOPED_TRACE(leave);
+        fs::remove(CfgPath());
+        Run({"click 18009", "type 18010 H1", "type 18006 45", leave, "click 1", "click 1", "answer ok"});
+        TestHead head = Named(u"H1");
+        head.a.max = 45;
+        EXPECT_EQ(Cfg(), HeadFile({head}, 0)) << kelvotest::TranscriptText();
+        EXPECT_FALSE(kelvotest::TranscriptHas("Please enter")) << kelvotest::TranscriptText();
+    }
+}
+
 TEST_F(DentaroTest, TheEditorRangesAreTheDataExchangeRanges) {
     struct Case {
         int id;

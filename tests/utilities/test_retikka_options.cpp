@@ -336,6 +336,31 @@ TEST_F(OptionsDialog, AFileValueIsCheckedOnlyOnceItsFieldIsEnabled) {
     }
 }
 
+// A field that refuses its text and is then disabled (numbering turned off after the focus went to
+// Cancel) is not refused: the exchange keeps its value, so every press works and OK writes the
+// settings with the start number as it was.
+TEST_F(OptionsDialog, ARefusedFieldThatBecomesDisabledTrapsNobody) {
+    const struct {
+        const char* field;
+        const char* typed;
+    } cases[] = {{"18032", "12,5"}, {"18033", "5000"}, {"18034", "two"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        camhost::ClearTranscript();
+        WriteCfg(CfgBytes(Stored()));
+        CMyDialog dialog;
+        EXPECT_EQ(Run(dialog, {std::string("type ") + c.field + " \"" + c.typed + "\"", "focus 2", "click 18030",
+                               "key tab", "click 1"}),
+                  IDOK);
+        EXPECT_FALSE(kelvotest::TranscriptHas("msgbox: ")) << kelvotest::TranscriptText();
+        EXPECT_FALSE(kelvotest::TranscriptHas("lost")) << kelvotest::TranscriptText();
+        Options written = Stored();
+        written.appendNumber = 0;
+        if (std::string(c.field) == "18033") written.step = 5000;  // it reads: taken as it stands
+        EXPECT_EQ(kelvotest::ReadText(CfgPath()), CfgBytes(written));
+    }
+}
+
 TEST_F(OptionsDialog, WithoutTheKelvoFolderOkWritesNothingAndSaysNothing) {
     CMyDialog dialog;
     EXPECT_EQ(Run(dialog, {"click 18039", "click 1"}), IDOK);

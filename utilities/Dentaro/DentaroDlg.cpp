@@ -82,15 +82,15 @@ BOOL DentaroDlg::OnInitDialog() {
     return TRUE;
 }
 
-// Takes the names as the fields show them and the numbers as the last data exchange left them. A
-// range that holds no angle is refused with the message and the focus in its From field; the editor
-// stays open and the edited head stays as it was.
+// Takes the head as the fields show it, read through the exchange and the name check; a refusal
+// (one message, the focus in the field) keeps the editor open and the edited head as it was, and
+// so does a range that holds no angle, with the focus in its From field.
 void DentaroDlg::OnOK() {
-    if (!FocusIsOnOk(*this)) return;
+    if (!FocusIsOnOk(*this) || !UpdateData(TRUE) || !NamesGiven()) return;
     HeadDef edited = m_head;
-    GetDlgItemText(IDC_HEAD_NAME, edited.name);
-    GetDlgItemText(IDC_A_NAME, edited.a.name);
-    GetDlgItemText(IDC_B_NAME, edited.b.name);
+    edited.name = m_headName.GetString();
+    edited.a.name = m_aName.GetString();
+    edited.b.name = m_bName.GetString();
     TakeNumbers(edited.a, m_aStep, m_aMin, m_aMax, m_aX, m_aY, m_aZ);
     TakeNumbers(edited.b, m_bStep, m_bMin, m_bMax, m_bX, m_bY, m_bZ);
     const int emptyFrom = !HoldsAnAngle(edited.a) ? IDC_A_MIN : !HoldsAnAngle(edited.b) ? IDC_B_MIN : 0;
@@ -105,15 +105,32 @@ void DentaroDlg::OnOK() {
 
 void DentaroDlg::OnCancel() { MCDialog::OnCancel(); }
 
-// A name field left empty gets the message and the focus back. A refused number has had the
-// framework's message and the focus: the check ends there.
+// A name field left empty gets the message and the focus back, unless it was left quietly (for
+// Cancel or another window). A refused number has had the framework's message and the focus: the
+// check ends there.
 void DentaroDlg::OnKillfocusField(UINT id) {
     FieldCheck check(m_checkingField, *this);
-    if (!check.Runs() || !UpdateData(TRUE)) return;
+    if (!check.Runs() || !UpdateData(TRUE) || !check.Refuses()) return;
     if (id != IDC_HEAD_NAME && id != IDC_A_NAME && id != IDC_B_NAME) return;
     CString text;
     GetDlgItemText(id, text);
-    if (!text.IsEmpty()) return;
+    if (text.IsEmpty()) RefuseEmptyName(id);
+}
+
+void DentaroDlg::RefuseEmptyName(UINT id) {
     AfxMessageBox(IDS_NAME_EMPTY, 0, static_cast<UINT>(-1));
-    SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(id)->m_hWnd), TRUE);
+    SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(static_cast<int>(id))->m_hWnd), TRUE);
+}
+
+bool DentaroDlg::NamesGiven() {
+    const struct {
+        UINT id;
+        const MCString& name;
+    } names[] = {{IDC_HEAD_NAME, m_headName}, {IDC_A_NAME, m_aName}, {IDC_B_NAME, m_bName}};
+    for (const auto& n : names) {
+        if (!n.name.GetString().IsEmpty()) continue;
+        RefuseEmptyName(n.id);
+        return false;
+    }
+    return true;
 }

@@ -26,5 +26,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The message for an empty name, and the focus into its field.
+    void RefuseEmptyName(UINT id);
+    // False, after that message for the first empty one, when a name field is empty.
+    bool NamesGiven();
     bool m_checkingField = false;  // a field's kill-focus check is running
 };

@@ -49,13 +49,12 @@ bool ModelessDialog::ChainProfile() {
         return false;
     }
 
-    CString toleranceText;
-    GetDlgItemText(IDC_TOLERANCE, toleranceText);
-    const double t = _wtof(toleranceText);
+    // The tolerance as the exchange took it: Select reads the fields before it comes here.
+    const double t = m_tolerance;
 
     // Only lines and arcs make a holder's outline: anything else in the chain (a spline, a point,
     // an arc seen edge-on) would be read as a line it is not, so the chain is refused whole.
-    std::vector<ProfileSegment> profile;
+    Chained chained;
     for (CHAIN_ENT* entry = chains->start; entry; entry = entry->next) {
         if (entry->kind != 0) continue;
         ent entity;
@@ -71,18 +70,33 @@ bool ModelessDialog::ChainProfile() {
             if (record.kind == 'L') std::swap(record.li.e1, record.li.e2);
             else ReverseArc(record);
         }
-        if (record.kind != 'A') profile.push_back(record);
-        else AppendArcChords(record, t, profile);
+        chained.records.push_back(record);
     }
-    m_profile.swap(profile);
-
-    RotateSegments(m_axisRotation);
-    for (ProfileSegment& segment : m_profile) {
-        segment.li.e1.x -= m_axisOffsetX;
-        segment.li.e2.x -= m_axisOffsetX;
-    }
+    chained.rotation = m_axisRotation;
+    chained.offsetX = m_axisOffsetX;
+    chained.tolerance = t;
+    m_profile = MakeProfile(chained);
+    m_chained = std::move(chained);
     free_chains(&chains);
     return true;
+}
+
+std::vector<ProfileSegment> ModelessDialog::MakeProfile(const Chained& chained) {
+    std::vector<ProfileSegment> profile;
+    for (const ProfileSegment& record : chained.records) {
+        if (record.kind != 'A') profile.push_back(record);
+        else AppendArcChords(record, chained.tolerance, profile);
+    }
+    RotateProfile(profile, chained.rotation);
+    for (ProfileSegment& segment : profile) {
+        segment.li.e1.x -= chained.offsetX;
+        segment.li.e2.x -= chained.offsetX;
+    }
+    for (int i = 0; i < chained.flips; ++i) {
+        RotateProfile(profile, 3.141592653589793);
+        ReverseProfile(profile);
+    }
+    return profile;
 }
 
 int ModelessDialog::CountSegments() { return CountProfileSegments(m_profile, tol); }

@@ -85,6 +85,8 @@ BOOL ModelessDialog::PreTranslateMessage(MSG* msg) {
 }
 
 void ModelessDialog::OnSelect() {
+    // A refused tolerance has had the framework's message and the focus: nothing is picked.
+    if (!UpdateData(TRUE)) return;
     ShowWindow(SW_MINIMIZE);
     if (!PickAxis()) {
         ShowWindow(SW_RESTORE);
@@ -93,17 +95,23 @@ void ModelessDialog::OnSelect() {
     // A contour without a segment of height changes nothing: the dialog keeps showing the profile
     // that Flip and Add work on.
     const std::vector<ProfileSegment> previous = m_profile;
+    const Chained previousChain = m_chained;
     if (!ChainProfile()) {
         ShowWindow(SW_RESTORE);
         return;
     }
-    const int count = CountSegments();
-    if (count <= 0) {
+    if (CountSegments() <= 0) {
         m_profile = previous;
+        m_chained = previousChain;
         ShowWindow(SW_RESTORE);
         return;
     }
     ShowWindow(SW_RESTORE);
+    ShowProfile();
+}
+
+void ModelessDialog::ShowProfile() {
+    const int count = CountSegments();
     CString label;
     {
         WCHAR text[128] = {};
@@ -118,17 +126,29 @@ void ModelessDialog::OnSelect() {
     GetDlgItem(IDC_FLIP)->EnableWindow(TRUE);
 }
 
+bool ModelessDialog::TakeFields() {
+    if (!UpdateData(TRUE)) return false;
+    const double t = m_tolerance;
+    if (!m_profile.empty() && t != m_chained.tolerance) {
+        m_chained.tolerance = t;
+        m_profile = MakeProfile(m_chained);
+        ShowProfile();
+    }
+    return true;
+}
+
 void ModelessDialog::OnFlip() {
-    if (m_profile.empty()) return;
+    if (!TakeFields() || m_profile.empty()) return;
     RotateSegments(3.141592653589793);
     ReverseSegments();
+    ++m_chained.flips;
     DrawPreview();
 }
 
 void ModelessDialog::OnAddToLibrary() {
     // A refused value has had the framework's message and the focus: nothing is added and the
     // dialog stays open.
-    if (m_profile.empty() || !UpdateData(TRUE)) return;
+    if (m_profile.empty() || !TakeFields()) return;
     CString name;
     m_nameEdit.GetWindowText(name);
     std::shared_ptr<Cnc::Tool::TlObject> holder = BuildHolder(name);
@@ -148,7 +168,7 @@ void ModelessDialog::OnAddToLibrary() {
 }
 
 void ModelessDialog::OnOK() {
-    if (!FocusIsOnOk(*this) || !UpdateData(TRUE)) return;
+    if (!FocusIsOnOk(*this) || !TakeFields()) return;
     PostDialogResult(IDOK);
     MCDialog::DestroyWindow();
 }
@@ -160,7 +180,7 @@ void ModelessDialog::OnCancel() {
 
 void ModelessDialog::OnKillfocusTolerance() {
     FieldCheck check(m_checkingField, *this);
-    if (check.Runs()) UpdateData(TRUE);
+    if (check.Runs()) TakeFields();
 }
 
 void ModelessDialog::OnPaint() { CDialog::OnPaint(); }

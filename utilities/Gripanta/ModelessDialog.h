@@ -69,11 +69,29 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // What Select chained, before its arcs became chords, and how the profile was made of it.
+    struct Chained {
+        std::vector<ProfileSegment> records;  // lines and arcs as chained, in the part's frame
+        double rotation = 0.0;                 // the axis frame
+        double offsetX = 0.0;
+        double tolerance = 0.0;  // of the profile's chords
+        int flips = 0;
+    };
+    // The profile of a chain: its arcs as chords at its tolerance, in the axis frame, flipped.
+    static std::vector<ProfileSegment> MakeProfile(const Chained& chained);
+    // The fields through the checked exchange. A tolerance other than the one the profile's chords
+    // were made at chords the chain anew, and the count and the preview show it: what Add stores
+    // is always the profile of the tolerance shown.
+    bool TakeFields();
+    // The segment count, the preview and the commands that work on a profile.
+    void ShowProfile();
+
     MCReal m_tolerance;
     CEdit m_nameEdit;
     double m_axisRotation;
     double m_axisOffsetX;
     std::vector<ProfileSegment> m_profile;
+    Chained m_chained;
     CToolTipCtrl m_toolTip;
     HICON m_buttonIcons[3];
     bool m_checkingField = false;  // the tolerance's kill-focus check is running

@@ -37,13 +37,13 @@ END_MESSAGE_MAP()
 void CMyDialog::DoDataExchange(CDataExchange* dx) {
     MCDialog::DoDataExchange(dx);
     DDX_Text(dx, IDC_START, start);
-    // Earlier versions saved values these checks refuse; in a disabled field such a value is not the
-    // person's to mend, so it is read as it stands and goes back to the file as it came.
+    // Earlier versions saved values these checks refuse; the exchange does not check a disabled
+    // field, so such a value is read as it stands and goes back to the file as it came.
     DDX_Text(dx, IDC_STEP, step);
-    if (ChecksField(dx, IDC_STEP)) DDV_MinMaxInt(dx, step, -1000, 1000);
+    DDV_MinMaxInt(dx, step, -1000, 1000);
     DDX_Text(dx, IDC_DIGITS, digits);
     DDX_Text(dx, IDC_TEXT, text);
-    if (ChecksField(dx, IDC_TEXT)) DDV_MaxChars(dx, text, 12);
+    DDV_MaxChars(dx, text, 12);
     DDX_Check(dx, IDC_APPEND_NUMBER, appendNumber);
     DDX_Check(dx, IDC_SET_OP_NUMBER, setOpNumber);
     DDX_Check(dx, IDC_TOOL_PREFIX_T, toolPrefixT);

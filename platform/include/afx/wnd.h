@@ -462,9 +462,20 @@ public:
     CWnd* m_pDlgWnd;
     HWND m_idLastControl = nullptr;
     BOOL m_bEditLastControl = FALSE;
+    // A quiet exchange refuses without a word: a value its checks reject stops it, with no message
+    // and the focus left where it goes. An exchange is quiet when it is made while a field of the
+    // dialog loses the focus to the dialog's Cancel button or to another window (a dialog it opened):
+    // the person may be throwing away what they typed, and the other window must work.
+    BOOL m_bQuiet = FALSE;
     HWND PrepareCtrl(int id);
     HWND PrepareEditCtrl(int id);
-    // Shows nothing itself: the caller has shown its message; focuses the control and throws.
+    // Whether the control last prepared is disabled. A disabled field is never refused: the person
+    // cannot mend it, so its value is taken when it reads and is otherwise kept.
+    BOOL LastControlDisabled() const;
+    // A value the checks reject: the message (none in a quiet exchange), then Fail.
+    [[noreturn]] void Refuse(const CString& message);
+    // Shows nothing itself: the caller has shown its message; focuses the control (not in a quiet
+    // exchange) and throws.
     [[noreturn]] void Fail();
 };
 

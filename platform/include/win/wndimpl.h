@@ -60,6 +60,9 @@ KELVO_PLATFORM_API bool KelvoPressTakesFocus(HWND control);
 KELVO_PLATFORM_API bool KelvoIsClass(HWND wnd, const std::u16string& name);
 
 // Creates a window of a registered class (unknown classes get a plain window procedure).
+// True while a window hears that it loses the focus (WM_KILLFOCUS), with the window losing it and
+// the one getting it (null: none).
+KELVO_PLATFORM_API bool KelvoFocusMoving(HWND* from, HWND* to);
 KELVO_PLATFORM_API HWND KelvoCreateWindow(const std::u16string& className, const std::u16string& text, DWORD style,
                                           DWORD exStyle, int id, HWND parent, HINSTANCE instance,
                                           const RECT& rect = RECT{0, 0, 0, 0});
