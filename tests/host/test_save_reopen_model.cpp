@@ -210,10 +210,11 @@ protected:
             const op_group &g = *m.Groups()[i], &want = model.groups[i];
             EXPECT_TRUE(g.id == want.id && g.parent == want.parent && g.machine == want.machine && g.name == want.name)
                 << "group " << i;
-            if (want.machine)
+            if (want.machine) {
                 EXPECT_TRUE(g.machine_kind == want.machine_kind && !std::memcmp(&g.stock, &want.stock, sizeof g.stock) &&
                             !std::memcmp(&g.stock_plane, &want.stock_plane, sizeof g.stock_plane))
                     << "group " << i;
+            }
             ids.insert(want.id);
         }
         for (const int id : Probes(ids)) {
@@ -295,7 +296,9 @@ protected:
         // A new id is one no operation holds and no chains are kept under.
         EXPECT_EQ(FirstOf(model.ops, op.op_idn, OpId), -1) << "new id " << op.op_idn;
         EXPECT_EQ(model.chains.count(op.op_idn), 0u) << "new id " << op.op_idn;
-        if (wanted) EXPECT_EQ(op.op_idn, wanted);
+        if (wanted) {
+            EXPECT_EQ(op.op_idn, wanted);
+        }
         model.ops.push_back(op);
     }
 

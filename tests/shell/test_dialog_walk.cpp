@@ -28,6 +28,7 @@
 
 #include <sqlite3.h>
 
+#include "../fixtures/fixture_archive.h"
 #include "Fixture.h"
 #include "cam_db.h"
 #include "machining/machining.h"
@@ -671,13 +672,7 @@ Fixture ReadFixture(const std::string& path) {
     return fixture;
 }
 
-void WriteFixture(const std::string& path, Fixture& fixture) {
-    CFile file(CString(path.c_str()), CFile::modeCreate | CFile::modeWrite);
-    CArchive archive(&file, CArchive::store);
-    fixture.Serialize(archive);
-    archive.Close();
-    file.Close();
-}
+using fixturetest::WriteFixtureFile;
 
 constexpr int kEditorList = 18012, kX = 18019, kY = 18020, kMin = 18015, kMax = 18017, kOffset = 18051,
               kLock = 18052, kKindFirst = 18037, kKindLast = 18046;
@@ -768,7 +763,7 @@ TEST_F(DialogWalk, TheFixtureEditor) {
     Family f("fixture editor", "Clampora", 29321);
     f.reset = [&] {
         for (const auto& e : fs::directory_iterator(setup)) fs::remove(e.path());
-        WriteFixture(saved, fixture);
+        WriteFixtureFile(saved, fixture);
         camhost::LoadPartFile(m_root + "/clamps.kpart");
     };
     // The saved fixture opened, and the first component's kind changed.
@@ -1155,7 +1150,7 @@ TEST_F(DialogWalk, TheHolderBuilder) {
     };
     f.values = {{kTolerance, {"5 mm", "0.5", "0.05"}}};
     f.commandInputs = {{"click 18046", pick}, {"click 18047", add}};
-    f.valid = [](int id, const std::string& text) {
+    f.valid = [](int, const std::string& text) {
         double v = 0;
         return Number(text, v) && v >= 0.02 && v <= 0.2;
     };
@@ -1264,7 +1259,7 @@ TEST_F(DialogWalk, TheFixtureMerge) {
         c.y = 4;
         c.kind = 0;
         fixture.components.push_back(c);
-        WriteFixture(setup + "/" + name + ".smk", fixture);
+        WriteFixtureFile(setup + "/" + name + ".smk", fixture);
     }
 
     Family f("fixture merge", "Jigvanta", 29322);
