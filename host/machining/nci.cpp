@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "cam_chains.h"
+#include "cam_geometry.h"
 #include "cam_part.h"
 #include "cam_planes.h"
 #include "machining/machining.h"
@@ -215,6 +216,12 @@ nci_bin Move(const operation& op, std::int16_t gcode, const P3D& world) {
     return r;
 }
 
+// A contour cuts splines at its own tolerance; another operation at the one a new contour gets.
+double SplineTolerance(const operation& op) {
+    if (op.opcode == OP_CONTOUR) return op.u.contour.tolerance;
+    return CurrentPart().IsMetric() ? kContourToleranceMetric : kContourToleranceInch;
+}
+
 // The moves along one chain entry, in the direction the chain runs.
 void AddEntryMoves(const operation& op, const CHAIN_ENT& entry, CBnciReadWrite& out) {
     const ent& e = *entry.e_ptr->eptr;
@@ -230,9 +237,20 @@ void AddEntryMoves(const operation& op, const CHAIN_ENT& entry, CBnciReadWrite& 
         r.u.arc.r = e.u.ar.r;
         out.Add(r);
     } else if (e.kind == ENT_SPLINE && e.u.sp.curve) {
-        std::vector<p_3d> points = e.u.sp.curve->points;
-        if (entry.rev) std::reverse(points.begin(), points.end());
-        for (size_t i = 1; i < points.size(); ++i) out.Add(Move(op, NCI_FEED, points[i]));
+        // Along the curve within the operation's tolerance: its control points lie off the curve.
+        CArray<l_3d> lines;
+        if (!break_spline_const_error_lines(&e, SplineTolerance(op), &lines)) {
+            out.Add(Move(op, NCI_FEED, to));
+            return;
+        }
+        std::vector<p_3d> points;
+        for (INT_PTR i = 0; i < lines.GetSize(); ++i) points.push_back(lines[i].ep2);
+        if (entry.rev) {
+            points.pop_back();
+            std::reverse(points.begin(), points.end());
+            points.push_back(to);
+        }
+        for (const p_3d& p : points) out.Add(Move(op, NCI_FEED, p));
     } else if (e.kind == ENT_LINE) {
         out.Add(Move(op, NCI_FEED, to));
     }

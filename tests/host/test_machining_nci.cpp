@@ -1,11 +1,15 @@
 // The binary NCI file: writing, reading and rewriting sections, second writes, the host's own
 // regeneration, the section header and the section as text.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "cam_chains.h"
+#include "cam_geometry.h"
 #include "cam_nci.h"
 #include "cam_part.h"
 #include "app/host_app.h"
+#include "graphics/curves.h"
 #include "machining_fixture.h"
 
 using namespace machtest;
@@ -180,6 +184,72 @@ TEST_F(NciTest, RegenerationWritesASectionAlongTheChainsThatTheHeaderFollows) {
     EXPECT_TRUE(ok);
     EXPECT_EQ(op.nci_start, 0);
     EXPECT_EQ(reader.ReadSection(op.op_idn, false, 0), 7);
+}
+
+// A spline in a chain is cut along the curve within the operation's tolerance, forwards and
+// reversed, not along its control points, which lie far off a curve that turns.
+TEST_F(NciTest, RegenerationFollowsASplineWithinTheOperationsTolerance) {
+    // x = t, y = 100 t (1 - t) (t - 1/4) (t - 1/2) (t - 3/4) as a Bezier curve of degree 5: at most
+    // 0.35 from its chord, while its control points lie up to 3.5 from it.
+    SplineCurve curve;
+    curve.degree = 5;
+    const double by[] = {0, -1.875, 1.25, -1.25, 1.875, 0};
+    for (int j = 0; j <= 5; ++j) curve.points.push_back({j / 5.0, by[j], 0});
+    ent spline{};
+    spline.kind = ENT_SPLINE;
+    spline.level = 1;
+    spline.u.sp.curve = &curve;
+    camhost::Part& part = camhost::CurrentPart();
+    const struct {
+        const char* name;
+        std::vector<ent> lead;  // entities chained before the spline
+    } cases[] = {
+        {"forwards", {}},
+        {"reversed after a line that ends where the curve ends", {parttest::Line(2, 0, 1, 0)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> ids;
+        for (const ent& e : c.lead) ids.push_back(part.AddEntity(e, false)->eptr->id);
+        std::string why;
+        const DB_LIST_ENT* added = part.AddEntity(spline, false, &why);
+        ASSERT_NE(added, nullptr) << why;
+        ids.push_back(added->eptr->id);
+        operation op = AddOperation(OP_CONTOUR);
+        const double tolerance = op.u.contour.tolerance;
+        ASSERT_GT(tolerance, 0);
+        StoreChain(op.op_idn, ids);
+        bool ok = false;
+        operation_manager(&op, 3, nullptr, &ok);
+        ASSERT_TRUE(ok);
+        CBnciReadWrite reader;
+        ASSERT_GT(reader.ReadSection(op.op_idn, false, 0), 0);
+        std::vector<P3D> path;
+        for (const auto& r : reader.GetData())
+            if (r->gcode == NCI_RAPID || r->gcode == NCI_FEED) path.push_back(P3D(r->u.lin.ep));
+        if (!c.lead.empty()) path.erase(path.begin());  // the line's own start
+        ASSERT_GT(path.size(), 6u) << "more moves than control points";
+        if (!c.lead.empty()) std::reverse(path.begin(), path.end());
+        EXPECT_NEAR(path.front().x, 0, 1e-9);
+        EXPECT_NEAR(path.back().x, 1, 1e-9);
+        // Every point of the curve lies within the tolerance of the path, and every move ends on it.
+        constexpr int kSamples = 4000;
+        double worst = 0;
+        for (int i = 0; i <= kSamples; ++i) {
+            const P3D on = camhost::SplinePoint(curve, static_cast<double>(i) / kSamples);
+            double nearest = HUGE_VAL;
+            for (size_t k = 0; k + 1 < path.size(); ++k) {
+                p_3d foot;
+                nearest = std::min(nearest, dist_p_line_3d(on, l_3d{path[k], path[k + 1]}, foot, false));
+            }
+            worst = std::max(worst, nearest);
+        }
+        EXPECT_LE(worst, tolerance * (1 + 1e-9));
+        for (const P3D& p : path) {
+            const double t = p.x;  // x = t along the curve
+            EXPECT_NEAR(p.y, camhost::SplinePoint(curve, t).y, 1e-9) << "x " << p.x;
+        }
+    }
 }
 
 TEST_F(NciTest, RegenerationFailsWhenTheChainsHoldNoEntityAndTheSectionStays) {
