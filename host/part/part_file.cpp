@@ -117,9 +117,18 @@ PartFileResult SavePartFile(const std::filesystem::path& file) {
     PartFileResult result;
     std::u16string path;
     if (!AbsolutePath(file, path, result)) return result;
+    // A number that is not finite, written through a record the host handed out, would make a file
+    // that does not open again: the file is then not touched.
+    const partfile::Json doc = partfile::PartJson(CurrentPart(), partfile::CurrentGlobals());
+    if (std::string field = partfile::NonFiniteField(doc); !field.empty()) {
+        result.status = PartFileStatus::CannotWrite;
+        result.description = partfile::DisplayName(file) + ": " + field.substr(1) +
+                             ": holds a value that is not finite; the file is not written";
+        return result;
+    }
     std::error_code error;
     std::FILE* out = std::filesystem::is_directory(file, error) ? nullptr : std::fopen(file.c_str(), "wb");
-    bool written = out && partfile::WritePart(CurrentPart(), partfile::CurrentGlobals(), out);
+    bool written = out && partfile::WritePart(doc, out);
     if (out) written = std::fclose(out) == 0 && written;
     if (!written) {
         result.status = PartFileStatus::CannotWrite;

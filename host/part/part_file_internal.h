@@ -69,8 +69,13 @@ PartFileResult ParseFile(const std::filesystem::path& file, ParsedFile& parsed);
 
 // Reads, parses and checks the file; on success `part` and `globals` hold it.
 PartFileResult ReadFile(const std::filesystem::path& file, std::unique_ptr<Part>& part, PartGlobals& globals);
-// Writes the file's text for the part and globals; false when a write failed.
-bool WritePart(const Part& part, const PartGlobals& globals, std::FILE* file);
+// The file's document for the part and globals.
+Json PartJson(const Part& part, const PartGlobals& globals);
+// The field of the document that holds a number that is not finite (as entities[3].radius), or
+// empty: JSON has no such numbers, so a file holding one would not open again.
+std::string NonFiniteField(const Json& doc);
+// Writes the document as the file's text; false when a write failed.
+bool WritePart(const Json& doc, std::FILE* file);
 
 std::string DisplayName(const std::filesystem::path& file);
 

@@ -1,5 +1,6 @@
 // Writing a part file: the part's own fields, its entities and the registered sections.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -85,8 +86,6 @@ Json EntityJson(const ent& e, const MastercamPlanes& planes) {
     return j;
 }
 
-namespace {
-
 Json PartJson(const Part& part, const PartGlobals& globals) {
     Json doc;
     doc["format"] = kFormat;
@@ -169,8 +168,6 @@ Json PartJson(const Part& part, const PartGlobals& globals) {
     }
     return doc;
 }
-
-}  // namespace
 
 namespace {
 
@@ -258,9 +255,23 @@ private:
 
 }  // namespace
 
-bool WritePart(const Part& part, const PartGlobals& globals, std::FILE* file) {
+std::string NonFiniteField(const Json& doc) {
+    if (doc.is_number_float()) return std::isfinite(doc.get<double>()) ? std::string() : std::string(" ");
+    std::string inner;
+    if (doc.is_object()) {
+        for (auto it = doc.begin(); it != doc.end(); ++it)
+            if (!(inner = NonFiniteField(it.value())).empty()) return "." + it.key() + (inner == " " ? "" : inner);
+    } else if (doc.is_array()) {
+        for (size_t i = 0; i < doc.size(); ++i)
+            if (!(inner = NonFiniteField(doc[i])).empty())
+                return "[" + std::to_string(i) + "]" + (inner == " " ? "" : inner);
+    }
+    return inner;
+}
+
+bool WritePart(const Json& doc, std::FILE* file) {
     Writer writer(file);
-    writer.Write(PartJson(part, globals), 0);
+    writer.Write(doc, 0);
     return writer.Finish();
 }
 

@@ -1,9 +1,12 @@
 // The part file: round trip, malformed and incomplete files, geo_filename, merging, OpenFile.
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "cam_planes.h"
 #include "part_fixture.h"
 
 using namespace parttest;
@@ -87,6 +90,54 @@ TEST_F(PartFileTest, SaveAndLoadGiveTheSamePart) {
     const std::string again = kelvotest::TempDir("roundtrip2") + "/copy.kpart";
     ASSERT_TRUE(camhost::SavePartFile(again));
     EXPECT_EQ(ReadText(again), ReadText(saved));
+}
+
+// A number that is not finite, written through a record the host handed out (a plane copied over a
+// stored one, an entity written through its node), cannot go into the file and come back: the save
+// says which field holds it and leaves the file as it was; with the record mended, the save goes on.
+TEST_F(PartFileTest, ASaveOfANumberThatIsNotFiniteLeavesTheFileAsItWas) {
+    const std::string saved = kelvotest::TempDir("not-finite") + "/part.kpart";
+    ASSERT_TRUE(camhost::SavePartFile(saved));
+    const std::string before = ReadText(saved);
+    MastercamPlanes& planes = Cnc::Globals::Planes::GetPlanes();
+    DB_LIST_ENT* line = nullptr;
+    for (DB_LIST_ENT* n = camhost::CurrentPart().Head(); n && !line; n = n->next)
+        if (n->eptr->kind == ENT_LINE) line = n;
+    ASSERT_NE(line, nullptr);
+    const struct {
+        const char* name;
+        std::function<std::function<void()>()> spoil;  // spoils a record, answers what mends it
+        const char* field;
+    } cases[] = {
+        {"a plane copied over a stored one",
+         [&]() -> std::function<void()> {
+             Plane* stored = planes.GetPlanePtrByID(1);
+             const Plane kept = *stored;
+             *stored = Plane(kept.GetName(), kept.GetMatrix33(), P3D(0, std::nan(""), 0), kept.GetType());
+             return [stored, kept] { *stored = kept; };
+         },
+         "planes["},
+        {"an entity written through its node",
+         [&]() -> std::function<void()> {
+             const double kept = line->eptr->u.li.ep2.y;
+             line->eptr->u.li.ep2.y = HUGE_VAL;
+             return [&, kept] { line->eptr->u.li.ep2.y = kept; };
+         },
+         "entities["},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::function<void()> mend = c.spoil();
+        const camhost::PartFileResult r = camhost::SavePartFile(saved);
+        EXPECT_EQ(r.status, PartFileStatus::CannotWrite);
+        EXPECT_NE(r.description.find(std::string(": ") + c.field), std::string::npos) << r.description;
+        EXPECT_NE(r.description.find("holds a value that is not finite; the file is not written"), std::string::npos)
+            << r.description;
+        EXPECT_EQ(ReadText(saved), before);
+        mend();
+        ASSERT_TRUE(camhost::SavePartFile(saved));
+        EXPECT_EQ(ReadText(saved), before);
+    }
 }
 
 TEST_F(PartFileTest, SavedFileKeepsReadableBlocksAsTextAndBinaryOnesAsBase64) {
