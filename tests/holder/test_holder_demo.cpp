@@ -12,6 +12,12 @@ TEST(HolderDemo, TheSampleHolderGoesIntoTheLibraryBesideThePartsWithItsPreview) 
     const std::string transcript = kelvotest::RunDemoCopy("holder-demo", &root);
     ASSERT_FALSE(transcript.empty());
     const std::string section = transcript.substr(transcript.find("holder.kpart"));
+    // A coarser tolerance tried after the chaining draws fewer segments; back at 0.1, nine again.
+    const std::string shows = "\"Tool holder\" shows \"Segments: ";
+    const size_t coarse = section.find("user: type 18045 0.2");
+    ASSERT_NE(coarse, std::string::npos) << section;
+    EXPECT_LT(section.find(shows + "8\"", coarse), section.find("user: type 18045 0.1")) << section;
+    EXPECT_NE(section.find(shows + "9\"", section.find("user: type 18045 0.1")), std::string::npos) << section;
     EXPECT_NE(section.find("host:   stage 1: diameters 44 and 63, height 13"), std::string::npos) << section;
     EXPECT_NE(section.find("host:   stage 9: diameters 24 and 24, height 20"), std::string::npos);
     EXPECT_NE(section.find("msgbox: \"The holder is saved in the tool library.\""), std::string::npos);

@@ -35,9 +35,11 @@ TEST(UtilitiesDemo, TheLevelExporterWritesTheVisibleLevelsBesideThePart) {
     const std::string transcript = kelvotest::RunDemoCopy("level-exporter-demo", &root);
     ASSERT_FALSE(transcript.empty());
     const std::string folder = root + "/examples/parts/mould-stl/";
-    EXPECT_NE(transcript.find("msgbox: \"3 STL files written.\""), std::string::npos) << transcript;
-    // 12 triangles for each box, 2 x 24 x 16 for the core surface; the hidden sketch level has no file.
-    const std::pair<const char*, size_t> files[] = {{"Block.stl", 12}, {"Core surface.stl", 768}, {"Level 3.stl", 12}};
+    EXPECT_NE(transcript.find("msgbox: \"4 STL files written.\""), std::string::npos) << transcript;
+    // 12 triangles for each box, 2 x 24 x 16 for the core surface; the hidden sketch level has no file,
+    // and "block" keeps its mesh beside "Block" in a file of its own.
+    const std::pair<const char*, size_t> files[] = {
+        {"Block.stl", 12}, {"Core surface.stl", 768}, {"Level 3.stl", 12}, {"block (level 5).stl", 12}};
     for (const auto& [name, triangles] : files) {
         SCOPED_TRACE(name);
         EXPECT_EQ(kelvotest::ReadText(folder + name).size(), 84 + 50 * triangles);
