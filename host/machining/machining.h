@@ -196,7 +196,6 @@ public:
 private:
     int FreeGroupId(int wanted) const;
     op_group* AppendGroup(std::unique_ptr<op_group> group);
-    void AppendOperation(const operation& op);
     // Whether the host keeps chains or a working copy under the operation id.
     bool KeepsBesideOperations(int id) const;
     // Position in m_ops of the first operation that holds the id, or -1.

@@ -138,11 +138,11 @@ bool Machining::AddOperation(operation& op) {
         if (op.op_idn == 0) return false;
     }
     TerminateTexts(op);
-    AppendOperation(op);
+    RestoreOperation(op);
     return true;
 }
 
-void Machining::AppendOperation(const operation& op) {
+void Machining::RestoreOperation(const operation& op) {
     m_ops.push_back(std::make_unique<operation>(op));
     m_selSeen.push_back(op.sel);
     m_isHandedOut.push_back(0);
@@ -150,8 +150,6 @@ void Machining::AppendOperation(const operation& op) {
     m_opIndex.Appended(op.op_idn, m_ops.size() - 1);
     m_largestOpId = std::max(m_largestOpId, op.op_idn);
 }
-
-void Machining::RestoreOperation(const operation& op) { AppendOperation(op); }
 
 operation* Machining::WorkingCopy(int id) {
     const operation* op = FindOperation(id);

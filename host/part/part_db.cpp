@@ -68,8 +68,6 @@ struct Part::Trial {
 
 namespace {
 
-bool Finite(const p_3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-
 bool Fail(std::string* why, const char* text) {
     if (why) *why = text;
     return false;
@@ -141,14 +139,14 @@ bool Part::Prepare(ent& record, Record& rec, std::string* why, std::shared_ptr<c
     if (record.level < 1) return Fail(why, "level below 1");
     switch (record.kind) {
     case ENT_POINT:
-        if (!Finite(record.u.pt)) return Fail(why, "point is not finite");
+        if (!IsFinite(record.u.pt)) return Fail(why, "point is not finite");
         break;
     case ENT_LINE:
-        if (!Finite(record.u.li.ep1) || !Finite(record.u.li.ep2)) return Fail(why, "line end point is not finite");
+        if (!IsFinite(record.u.li.ep1) || !IsFinite(record.u.li.ep2)) return Fail(why, "line end point is not finite");
         break;
     case ENT_ARC: {
         a_3d& a = record.u.ar;
-        if (!Finite(a.c) || !std::isfinite(a.r) || !std::isfinite(a.sa) || !std::isfinite(a.sw))
+        if (!IsFinite(a.c) || !std::isfinite(a.r) || !std::isfinite(a.sa) || !std::isfinite(a.sw))
             return Fail(why, "arc value is not finite");
         if (!(a.r > 0.0)) return Fail(why, "arc radius must be above 0");
         if (!ComputeArcEndPoints(m_planes, a)) return Fail(why, "arc view does not exist in the part");
@@ -163,7 +161,7 @@ bool Part::Prepare(ent& record, Record& rec, std::string* why, std::shared_ptr<c
             return Fail(why, "spline needs points + degree + 1 knots");
         if (!c->weights.empty() && c->weights.size() != c->points.size())
             return Fail(why, "spline needs one weight per point");
-        if (!std::all_of(c->points.begin(), c->points.end(), Finite)) return Fail(why, "spline point is not finite");
+        if (!std::all_of(c->points.begin(), c->points.end(), IsFinite)) return Fail(why, "spline point is not finite");
         if (!std::all_of(c->knots.begin(), c->knots.end(), [](double k) { return std::isfinite(k); }) ||
             !std::all_of(c->weights.begin(), c->weights.end(), [](double w) { return std::isfinite(w); }))
             return Fail(why, "spline knot or weight is not finite");
@@ -184,7 +182,7 @@ bool Part::Prepare(ent& record, Record& rec, std::string* why, std::shared_ptr<c
         }
         // A mesh the part or the file reader already holds was checked when it came in.
         if (!shared) {
-            if (!std::all_of(m->vertices.begin(), m->vertices.end(), Finite)) return Fail(why, "mesh vertex is not finite");
+            if (!std::all_of(m->vertices.begin(), m->vertices.end(), IsFinite)) return Fail(why, "mesh vertex is not finite");
             shared = std::make_shared<const MeshSurface>(*m);
         }
         // Entries of meshes no longer held go now and then; their addresses may serve other meshes.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,6 +35,9 @@ struct PartLevel {
 // 3 cyan, 4 red, 5 magenta, 6 brown, 7 light grey, 8 dark grey, 9-14 their light forms and yellow,
 // 15 white), 16-231 a 6x6x6 RGB cube, 232-255 a grey ramp.
 KELVO_EXPORT std::array<COLORREF, 256> DefaultColorTable();
+
+// Whether every coordinate of the point is a finite number: nothing else enters the part.
+inline bool IsFinite(const p_3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 class KELVO_EXPORT Part {
 public:

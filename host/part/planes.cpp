@@ -108,7 +108,7 @@ CString Plane::SetComment(const CString& comment) {
 }
 
 bool Plane::SetOriginPoint(const P3D& origin) {
-    if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(origin.z)) {
+    if (!camhost::IsFinite(origin)) {
         camhost::Transcript("host", "plane " + std::to_string(m_id) + ": the origin " + camhost::PointText(origin) +
                                         " is not finite; the plane keeps its own");
         return false;
@@ -245,7 +245,7 @@ bool MastercamPlanes::SetActivePlane(PlaneType type, PlaneType from) {
 Plane* MastercamPlanes::Add(const Plane& plane, bool newId) {
     if (!plane.GetMatrix33().IsOrthonormal()) return nullptr;
     const P3D origin = plane.GetOriginPoint();
-    if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(origin.z)) {
+    if (!camhost::IsFinite(origin)) {
         camhost::Transcript("host", "the plane " + camhost::Quote(plane.GetName().Str()) + " is not added: its origin " +
                                         camhost::PointText(origin) + " is not finite");
         return nullptr;

@@ -2,7 +2,6 @@
 #include "cam_transform.h"
 #include "cam_planes.h"
 
-#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -76,7 +75,7 @@ void translate_silent(DB_LIST_ENT** list, bool useSelection, int mode, const p_3
         if ((node->eptr->kind & kTransformKinds) && (node->eptr->sel & SEL_SELECTED)) selected.push_back(node);
 
     const P3D d = P3D(to) - P3D(from);
-    if (!std::isfinite(d.x) || !std::isfinite(d.y) || !std::isfinite(d.z)) {
+    if (!camhost::IsFinite(d)) {
         camhost::Transcript("host", "translate: the vector " + Vector(d) + " is not finite; nothing moved");
         return;
     }

@@ -21,7 +21,6 @@ struct WindowSystem {
     HWND focus = nullptr;
     HWND focusFrom = nullptr;  // while a window hears WM_KILLFOCUS: that window, and where the focus goes
     HWND focusTo = nullptr;
-    bool focusMoving = false;
     KelvoUserAgent* agent = nullptr;
     std::set<HBRUSH> brushes;
     unsigned messageBoxes = 0;  // message boxes shown so far
@@ -425,14 +424,11 @@ HWND SetFocus(HWND wnd) {
     if (Live(old)) {
         WindowSystem& ws = WS();
         const HWND outerFrom = ws.focusFrom, outerTo = ws.focusTo;
-        const bool outerMoving = ws.focusMoving;
         ws.focusFrom = old;
         ws.focusTo = wnd;
-        ws.focusMoving = true;
         old->proc(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(wnd), 0);
         ws.focusFrom = outerFrom;
         ws.focusTo = outerTo;
-        ws.focusMoving = outerMoving;
     }
     if (Live(wnd) && WS().focus == wnd)
         wnd->proc(wnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(Live(old) ? old : nullptr), 0);
@@ -444,7 +440,7 @@ HWND GetFocus() { return Live(WS().focus) ? WS().focus : nullptr; }
 }  // extern "C"
 
 bool KelvoFocusMoving(HWND* from, HWND* to) {
-    if (!WS().focusMoving) return false;
+    if (!WS().focusFrom) return false;
     if (from) *from = Live(WS().focusFrom) ? WS().focusFrom : nullptr;
     if (to) *to = Live(WS().focusTo) ? WS().focusTo : nullptr;
     return true;

@@ -59,10 +59,10 @@ KELVO_PLATFORM_API bool KelvoPressTakesFocus(HWND control);
 // Whether the window is alive and of the class; class names compare without regard to letter case.
 KELVO_PLATFORM_API bool KelvoIsClass(HWND wnd, const std::u16string& name);
 
-// Creates a window of a registered class (unknown classes get a plain window procedure).
 // True while a window hears that it loses the focus (WM_KILLFOCUS), with the window losing it and
 // the one getting it (null: none).
 KELVO_PLATFORM_API bool KelvoFocusMoving(HWND* from, HWND* to);
+// Creates a window of a registered class (unknown classes get a plain window procedure).
 KELVO_PLATFORM_API HWND KelvoCreateWindow(const std::u16string& className, const std::u16string& text, DWORD style,
                                           DWORD exStyle, int id, HWND parent, HINSTANCE instance,
                                           const RECT& rect = RECT{0, 0, 0, 0});
